@@ -1,0 +1,2 @@
+#include "app/error_beep.h"
+void ErrorBeep() {}

@@ -1,0 +1,2 @@
+#include "app/startup.h"
+int ProgramEntry(int, char**) { return 0; }

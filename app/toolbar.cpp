@@ -1,0 +1,5 @@
+#include "app/toolbar.h"
+void RefreshAvailability() {}
+void DrawButtonState(int, int) {}
+void DrawToolbarButtons() {}
+void ToolbarInteraction() {}

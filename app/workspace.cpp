@@ -1,0 +1,3 @@
+#include "app/workspace.h"
+void BuildWorkspace() {}
+void DrawTitle(int, int) {}

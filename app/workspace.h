@@ -1,0 +1,3 @@
+#pragma once
+void BuildWorkspace();
+void DrawTitle(int x, int y);

@@ -1,0 +1,31 @@
+#pragma once
+// Uncompressed Windows bitmaps, row by row; rows count from the top, starting at 1.
+#include <cstdint>
+#include <string>
+
+struct BmpFile {
+  uint16_t Handle = 0;
+  uint16_t Width = 0;
+  uint16_t Height = 0;
+  uint16_t DataOffset = 0;
+  uint16_t PaletteOffset = 0;
+  uint8_t BitCount = 0;
+  bool IsOpen = false;  // Handle refers to a file this record opened and has not closed
+  // What the loader needs to judge that the file is what the fields say.
+  uint16_t WidthHigh = 0;
+  uint16_t HeightHigh = 0;
+  uint16_t DataOffsetHigh = 0;
+  uint8_t BitCountHigh = 0;
+  uint32_t InfoHeaderSize = 0;
+  uint32_t Compression = 0;
+  int32_t FileSize = 0;
+};
+
+void BmpInit();
+bool BmpOpen(BmpFile& bmp, const std::string& name);          // read and write access
+bool BmpOpenReadOnly(BmpFile& bmp, const std::string& name);  // for pictures only read
+bool BmpCreate(BmpFile& bmp, const std::string& name);        // Width, Height, BitCount = 24 set
+void BmpReadRow(const BmpFile& bmp, int row, void* buffer);
+// False when the row could not be written whole (a full disk).
+bool BmpWriteRow(const BmpFile& bmp, int row, const void* buffer);
+void BmpClose(BmpFile& bmp);

@@ -1,0 +1,14 @@
+#pragma once
+// One block of "extended memory" for the source images and every computed frame.
+// Moves outside the reserved block fail and copy nothing.
+#include <cstdint>
+
+void XmsInit();
+uint32_t XmsLargestFree();    // KB
+bool XmsReserve(uint32_t kb);
+bool XmsRead(uint32_t length, uint32_t offset, void* buffer);
+bool XmsWrite(uint32_t length, const void* buffer, uint32_t offset);
+bool XmsRelease();
+// The reserved block itself, for the engine's bulk reads; nullptr before XmsReserve.
+const uint8_t* XmsBlock();
+uint64_t XmsBlockBytes();

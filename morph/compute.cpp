@@ -1,0 +1,3 @@
+#include "morph/compute.h"
+void ComputeSequence() {}
+void UpdateProgress(uint8_t, uint16_t) {}

@@ -1,0 +1,2 @@
+#include "morph/geometry.h"
+void PrepareGeometry() {}

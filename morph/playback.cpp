@@ -1,0 +1,3 @@
+#include "morph/playback.h"
+void PlaySequence() {}
+void ShowFrame(int) {}

@@ -1,0 +1,11 @@
+#pragma once
+// The program's texts are code page 437; the source is UTF-8.
+#include <string>
+#include <string_view>
+
+// UTF-8 to code page 437; a character without a code page 437 form becomes '?'.
+std::string Cp437(std::string_view utf8);
+std::string Utf8FromCp437(std::string_view cp437);
+// The code page 437 byte of one Unicode code point, or 0 when it has none.
+unsigned char Cp437FromCodePoint(char32_t codePoint);
+char32_t CodePointFromCp437(unsigned char code);

@@ -1,0 +1,50 @@
+#pragma once
+// DOS-style files on the host file system: drive letters, backslashes, 8.3 names,
+// 16-bit handles, and one result byte for every operation.
+#include <cstdint>
+#include <string>
+
+extern uint8_t FileError;  // 0 success; else the DOS error code (2, 3, 4, 5, 6, 15, 18 ...)
+
+struct DirEntry {
+  std::string Name;  // 8.3 form with the dot, upper case
+  int32_t Size = 0;
+  uint8_t Attr = 0;  // 01h read-only, 02h hidden, 04h system, 10h directory, 20h archive
+  uint16_t Date = 0;
+  uint16_t Time = 0;
+};
+
+void DosFilesInit();  // current drive and directory from the host's working directory
+
+bool OpenFile(uint16_t& handle, const std::string& name);          // read and write
+bool OpenFileReadOnly(uint16_t& handle, const std::string& name);  // for files only read
+bool CreateFile(uint16_t& handle, const std::string& name);
+bool CloseFile(uint16_t handle);
+bool EraseFile(const std::string& name);
+void ReadBlock(uint16_t handle, uint16_t count, void* buffer);
+void WriteBlock(uint16_t handle, uint16_t count, const void* buffer);
+uint8_t ReadByte(uint16_t handle);
+uint16_t ReadWord(uint16_t handle);
+void WriteByte(uint16_t handle, uint8_t value);
+void WriteWord(uint16_t handle, uint16_t value);
+void SeekFile(uint16_t handle, int32_t position);
+int32_t FilePosition(uint16_t handle);
+int32_t FileLength(uint16_t handle);
+bool AtEndOfFile(uint16_t handle);
+bool ChangeDirectory(const std::string& path);
+std::string CurrentDirectory();  // no drive, no leading backslash, empty at the root
+bool SelectDrive(uint8_t drive);  // 1 = A; 0 changes nothing
+uint8_t CurrentDrive();           // 1 = A
+std::string FindName(const std::string& pattern);
+void FindEntry(const std::string& pattern, uint8_t attributeMask, DirEntry& entry);
+void ResetSearch();
+int32_t DiskCapacity(uint8_t drive);   // KB
+int32_t DriveCapacity(uint8_t drive);  // KB
+
+// A host path as the DOS path that reaches it (C: is the host root unless mapped).
+std::string DosPathFromHost(const std::string& hostPath);
+// The running program's file as a DOS path, e.g. C:\HOME\U\QV\BUILD\QVELOR.
+std::string ProgramFilePath();
+// A private folder (owner-only, removed at exit) for the file selector's list files,
+// as a DOS path ending in a backslash.
+std::string PrivateListFolder();

@@ -1,0 +1,11 @@
+#pragma once
+// Keys as a PC BIOS gives them (character code and scan code) through a type-ahead
+// buffer of 15 keys; the speaker; waiting in milliseconds.
+#include <cstdint>
+
+void Tone(uint16_t frequencyHz);
+void NoTone();
+bool KeyPressed();                  // never waits
+uint8_t ReadKey(uint8_t& scanCode);  // waits; returns the first key typed and discards the rest
+void WaitForKey();
+void Delay(uint16_t delayMs);

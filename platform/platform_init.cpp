@@ -1,0 +1,2 @@
+#include "platform/platform_init.h"
+void PlatformInit(int, char**) {}

@@ -1,0 +1,4 @@
+#pragma once
+// Starts the platform units in the order they depend on each other:
+// keyboard, sound and timing; text and palette; DOS files.
+void PlatformInit(int argc, char** argv);

@@ -1,0 +1,39 @@
+#include "platform/settings.h"
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+std::optional<HostSettings> Current;
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+HostSettings FromEnvironment() {
+  HostSettings s;
+  s.scriptPath = Env("QVELOR_SCRIPT");
+  if (std::string kb = Env("QVELOR_XMS_KB"); !kb.empty()) {
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(kb.c_str(), &end, 10);
+    if (end && *end == '\0') s.xmsKb = value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+  }
+  s.noMouse = Env("QVELOR_NO_MOUSE") == "1";
+  if (std::string scale = Env("QVELOR_SCALE"); !scale.empty()) s.scale = std::atoi(scale.c_str());
+  for (int i = 0; i < 26; ++i) {
+    std::string name = std::string("QVELOR_DRIVE_") + static_cast<char>('A' + i);
+    s.driveFolders[i] = Env(name.c_str());
+  }
+  return s;
+}
+
+}  // namespace
+
+const HostSettings& Settings() {
+  if (!Current) Current = FromEnvironment();
+  return *Current;
+}
+
+void OverrideSettings(const HostSettings& settings) { Current = settings; }

@@ -1,0 +1,18 @@
+#pragma once
+// Host settings, all from the environment, all optional.
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct HostSettings {
+  std::string scriptPath;   // QVELOR_SCRIPT: run headless, input from this script
+  uint32_t xmsKb = 131072;  // QVELOR_XMS_KB: extended memory the emulated driver offers
+  bool noMouse = false;     // QVELOR_NO_MOUSE=1: no mouse driver
+  int scale = 0;            // QVELOR_SCALE: window scale, 0 = fit the desktop
+  std::array<std::string, 26> driveFolders;  // QVELOR_DRIVE_<LETTER>: host folder of a drive
+};
+
+// Read once, at first use.
+const HostSettings& Settings();
+// Tests set their own values before the units start.
+void OverrideSettings(const HostSettings& settings);

@@ -1,0 +1,8 @@
+#pragma once
+// The text screen is the terminal: lines go to standard output, code page 437 shown as UTF-8.
+#include <string>
+
+void WriteLine(const std::string& cp437Text);
+// Ends the program at once with exit code 0 (or the given code), after releasing what the
+// platform holds (window, private folders).
+[[noreturn]] void EndProgram(int exitCode = 0);

@@ -1,0 +1,2 @@
+#include "ui/help_viewer.h"
+void HelpCommand() {}

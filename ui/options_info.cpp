@@ -1,0 +1,3 @@
+#include "ui/options_info.h"
+void OptionsCommand() {}
+void InfoCommand() {}

@@ -1,0 +1,2 @@
+#include "ui/points_add.h"
+void AddPointsCommand() {}

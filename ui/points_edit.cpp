@@ -1,0 +1,2 @@
+#include "ui/points_edit.h"
+void EditPointsCommand() {}

@@ -1,0 +1,17 @@
+#pragma once
+// The dialog widgets: text, buttons, the status line, the exclusive-or arrow pointer and
+// the two modal input dialogs. All texts are code page 437.
+#include <cstdint>
+#include <string>
+
+void DrawText(const std::string& text, int x, int y);
+void DrawButton(const std::string& caption, int x, int y, int w, int h);
+void ShowStatus(const std::string& text);
+// One mouse reading into App.pointerX/pointerY (driver units / 8) and the buttons.
+void ReadMouse();
+void ShowPointer();
+void TrackPointer();
+void HidePointer();
+int16_t AskNumber(const std::string& title, int x, int y, int w, int h, int16_t cancelValue);
+std::string AskText(const std::string& title, int x, int y, int w, int h, int maxLength,
+                    const std::string& initialText);
