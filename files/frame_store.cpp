@@ -1,9 +1,69 @@
 #include "files/frame_store.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/settings.h"
+#include "platform/text_screen.h"
+
+namespace {
+
+uint8_t* Block = nullptr;
+uint64_t BlockBytes = 0;
+bool Reserved = false;
+
+bool InsideBlock(uint32_t length, uint32_t offset) {
+  return static_cast<uint64_t>(offset) + length <= BlockBytes;
+}
+
+void RequireReservation() {
+  if (Reserved) return;
+  WriteLine("Noch kein XMS reserviert!");
+  EndProgram();
+}
+
+}  // namespace
+
+// The emulated driver is always there, so the program never stops here.
 void XmsInit() {}
-uint32_t XmsLargestFree() { return 0; }
-bool XmsReserve(uint32_t) { return false; }
-bool XmsRead(uint32_t, uint32_t, void*) { return false; }
-bool XmsWrite(uint32_t, const void*, uint32_t) { return false; }
-bool XmsRelease() { return false; }
-const uint8_t* XmsBlock() { return nullptr; }
-uint64_t XmsBlockBytes() { return 0; }
+
+uint32_t XmsLargestFree() { return Reserved ? 0 : Settings().xmsKb; }
+
+bool XmsReserve(uint32_t kb) {
+  if (Reserved) {
+    WriteLine("In dieser Unit nur eine Reservierung m\x94glich!");
+    EndProgram();
+  }
+  Reserved = true;
+  if (kb > Settings().xmsKb || kb == 0) return false;
+  // calloc leaves untouched pages unmapped, so a large block costs only what is used.
+  Block = static_cast<uint8_t*>(std::calloc(kb, 1024));
+  if (!Block) return false;
+  BlockBytes = static_cast<uint64_t>(kb) * 1024;
+  return true;
+}
+
+bool XmsRead(uint32_t length, uint32_t offset, void* buffer) {
+  RequireReservation();
+  if (!Block || !InsideBlock(length, offset)) return false;
+  std::memcpy(buffer, Block + offset, length);
+  return true;
+}
+
+bool XmsWrite(uint32_t length, const void* buffer, uint32_t offset) {
+  RequireReservation();
+  if (!Block || !InsideBlock(length, offset)) return false;
+  std::memcpy(Block + offset, buffer, length);
+  return true;
+}
+
+bool XmsRelease() {
+  if (!Block) return false;
+  std::free(Block);
+  Block = nullptr;
+  BlockBytes = 0;
+  return true;
+}
+
+const uint8_t* XmsBlock() { return Block; }
+uint64_t XmsBlockBytes() { return BlockBytes; }

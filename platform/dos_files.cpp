@@ -30,3 +30,4 @@ int32_t DriveCapacity(uint8_t) { FileError = 1; return 0; }
 std::string DosPathFromHost(const std::string& hostPath) { return hostPath; }
 std::string ProgramFilePath() { return "C:\\QVELOR"; }
 std::string PrivateListFolder() { return "C:\\TMP\\"; }
+void DosFilesShutdown() {}

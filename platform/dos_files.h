@@ -48,3 +48,5 @@ std::string ProgramFilePath();
 // A private folder (owner-only, removed at exit) for the file selector's list files,
 // as a DOS path ending in a backslash.
 std::string PrivateListFolder();
+// Removes the private folder; called once before the process ends.
+void DosFilesShutdown();

@@ -1,0 +1,32 @@
+#pragma once
+// The host under the platform units: an SDL2 window, or the headless script runner.
+// Only platform/ includes this header.
+#include <cstdint>
+#include <string>
+
+// Chooses the backend from the settings (QVELOR_SCRIPT set: headless).
+void HostInit();
+// True when a true-colour screen can be shown at all (a display, or the headless backend).
+bool HostHasDisplay();
+// Shows the true-colour surface of Screen() (already sized by the kit); false when it cannot.
+bool HostOpenTrueColor(int width, int height);
+// Shows the 320 x 200 surface of Screen() through its palette.
+void HostOpenVga();
+// Back to the terminal: the window closes.
+void HostCloseToText();
+// Lets the host pump its events and present the screen when it changed; sleeps briefly when
+// nothing happened. Every poll of keyboard, mouse or clock calls it.
+void HostPoll();
+// Waits for the next presented frame.
+void HostWaitRetrace();
+void HostDelay(unsigned delayMs);
+void HostTone(unsigned frequencyHz);
+void HostNoTone();
+// Releases the window and everything the host holds; called once before the process ends.
+void HostShutdown();
+
+// In-process tests: run the headless backend on this script text (the same language as a
+// QVELOR_SCRIPT file), relative snapshot names taken from workDir.
+void HostStartHeadlessForTest(const std::string& scriptText, const std::string& workDir);
+// Tones the headless backend recorded so far, as "frequency:durationMs" in order.
+std::string HostRecordedTones();
