@@ -3,4 +3,5 @@ void LoadImagePair() {}
 bool LoadImage(int) { return false; }
 void DrawSelectionBackdrop() {}
 void TakeFolder(const std::string&) {}
-bool OpenAndLoadImage(int, const std::string&) { return false; }
+ImageRefusal OpenAndLoadImage(int, const std::string&) { return ImageRefusal::CannotOpen; }
+const char* ImageRefusalText(ImageRefusal) { return ""; }

@@ -5,7 +5,24 @@ void LoadImagePair();
 bool LoadImage(int n);
 void DrawSelectionBackdrop();
 void TakeFolder(const std::string& chosenName);
-// Opens the picture for reading into slot n's record, admits it or refuses it; an admitted
+
+// Why a picture was not admitted as image n of the pair.
+enum class ImageRefusal {
+  None,
+  CannotOpen,
+  NotBitmap,
+  Malformed,  // the fields do not describe the file (sizes, header, compression, length)
+  NotTrueColor,
+  WidthNotMultipleOf4,
+  TooWide,
+  TooTall,
+  TooLargeForStore,
+  SizeDiffers,
+};
+
+// Opens the picture for reading into slot n's record and admits or refuses it; an admitted
 // picture sets imageWidth, imageHeight and frameBase and its rows go into the frame store.
 // A refused one is closed again. No message is shown.
-bool OpenAndLoadImage(int n, const std::string& name);
+ImageRefusal OpenAndLoadImage(int n, const std::string& name);
+// English words for a refusal, for the command-line tools.
+const char* ImageRefusalText(ImageRefusal refusal);

@@ -1,0 +1,3 @@
+#include "platform/png_writer.h"
+
+bool WriteScreenPng(const std::string&) { return false; }

@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+// Writes the screen now shown (the visible true-colour surface, or the 320 x 200 screen
+// through its palette) as a PNG file at a host path.
+bool WriteScreenPng(const std::string& hostPath);
