@@ -9,3 +9,6 @@ std::string Utf8FromCp437(std::string_view cp437);
 // The code page 437 byte of one Unicode code point, or 0 when it has none.
 unsigned char Cp437FromCodePoint(char32_t codePoint);
 char32_t CodePointFromCp437(unsigned char code);
+// The character the glyph of a code shows: as CodePointFromCp437, except that the control
+// codes 1-31 and 127 show their pictures (U+263A for 1, U+2302 for 127) and 0 shows nothing.
+char32_t GlyphCodePointFromCp437(unsigned char code);

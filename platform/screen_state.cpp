@@ -1,2 +1,18 @@
 #include "platform/screen_state.h"
-ScreenState& Screen() { static ScreenState s; return s; }
+
+#include <cstddef>
+
+ScreenState& Screen() {
+  static ScreenState state;
+  return state;
+}
+
+void ResetTrueColorSurface(int width, int height) {
+  ScreenState& s = Screen();
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
+  s.width = width;
+  s.height = height;
+  s.trueColor.assign(static_cast<size_t>(width + 1) * static_cast<size_t>(height + 1), 0u);
+  ++s.changes;
+}

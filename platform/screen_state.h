@@ -17,3 +17,7 @@ struct ScreenState {
 };
 
 ScreenState& Screen();
+
+// Sizes the true-colour surface to width x height plus its guard column and row, all black.
+// Leaves the mode alone: the kit's mode switch and in-process tests both start here.
+void ResetTrueColorSurface(int width, int height);

@@ -1,0 +1,5 @@
+#include "platform/font.h"
+
+const uint8_t* TallGlyph(uint8_t code) { return TallGlyphs[code]; }
+
+const uint8_t* SmallGlyph(uint8_t code) { return SmallGlyphs[code]; }
