@@ -1,2 +1,11 @@
 #include "app/error_beep.h"
-void ErrorBeep() {}
+
+#include "platform/keyboard.h"
+
+void ErrorBeep() {
+  Tone(1000);
+  Delay(60);
+  Tone(666);
+  Delay(60);
+  NoTone();
+}

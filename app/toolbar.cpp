@@ -1,5 +1,222 @@
 #include "app/toolbar.h"
-void RefreshAvailability() {}
-void DrawButtonState(int, int) {}
-void DrawToolbarButtons() {}
-void ToolbarInteraction() {}
+
+#include <cstdint>
+
+#include "app/app_state.h"
+#include "app/command_dispatch.h"
+#include "app/error_beep.h"
+#include "app/icons.h"
+#include "platform/cp437.h"
+#include "platform/graphics_kit.h"
+#include "platform/vga_screen.h"
+#include "ui/widgets.h"
+
+namespace {
+
+struct ButtonLook {
+  uint8_t light, face, dark;
+  int shadowOffset;  // 0: no shadow
+  int iconOffset;
+  bool washedOut;
+};
+
+constexpr ButtonLook Looks[4] = {
+    {255, 191, 100, 6, 5, false},  // normal
+    {255, 191, 100, 7, 5, false},  // pointer over it
+    {100, 128, 255, 0, 6, false},  // pressed
+    {255, 191, 100, 0, 5, true},   // not available
+};
+
+void DrawBevel(int bx, const ButtonLook& look) {
+  const uint8_t l = look.light, f = look.face, d = look.dark;
+  FillBox(bx, 1, 25, 25, f, f, f);
+  HLine(bx, 1, 25, l, l, l);
+  HLine(bx + 1, 2, 24, l, l, l);
+  VLine(bx, 1, 25, l, l, l);
+  VLine(bx + 1, 1, 24, l, l, l);
+  HLine(bx + 1, 26, 25, d, d, d);
+  HLine(bx + 1, 25, 24, d, d, d);
+  VLine(bx + 25, 2, 25, d, d, d);
+  VLine(bx + 24, 3, 24, d, d, d);
+}
+
+enum class IconInk { Shadow, Colour, WashedOut };
+
+void DrawIcon(int k, int bx, int a, IconInk ink) {
+  for (int row = 0; row < IconEdge; ++row) {
+    for (int column = 0; column < IconEdge; ++column) {
+      uint8_t index = IconPixel(k, row, column);
+      if (index == 0) continue;
+      const int x = bx + a + column;
+      const int y = a + row + 1;
+      IconRgb c = IconColour(index);
+      if (ink == IconInk::Shadow) {
+        PutPixel(x, y, 128, 128, 128);
+      } else if (ink == IconInk::Colour) {
+        PutPixel(x, y, c.blue, c.green, c.red);
+      } else {
+        const auto g = static_cast<uint8_t>((c.red + c.green + c.blue + 765) / 6);
+        PutPixel(x, y, g, g, g);
+      }
+    }
+  }
+}
+
+// The sequence N frames long must fit behind the two source images in the reserved block,
+// or computing it would write past the block's end.
+bool SequenceFitsStore() {
+  const uint64_t images = 6ull * static_cast<uint64_t>(App.imageWidth) * static_cast<uint64_t>(App.imageHeight);
+  const uint64_t frames = static_cast<uint64_t>(App.frameCount) * 4ull * static_cast<uint64_t>(App.frameWidth) *
+                          static_cast<uint64_t>(App.frameHeight);
+  const uint64_t block = static_cast<uint64_t>(App.xmsKb < 0 ? 0 : App.xmsKb) * 1024ull;
+  return images + frames <= block;
+}
+
+// Local state of one toolbar interaction.
+struct Interaction {
+  int hover = 0;
+  int pressed = 0;
+  int infoShown = 0;
+  bool clicked = false;
+  int hit = 0;
+};
+
+int ButtonUnderPointer() {
+  const int px = App.pointerX;
+  const int py = App.pointerY;
+  if (py < 1 || py > 26) return 0;
+  for (int k = 1; k <= 15; ++k) {
+    if (App.buttonX[k] <= px && px <= App.buttonX[k] + 25) return k;
+  }
+  return 0;
+}
+
+// An unavailable button keeps its washed-out look whatever the pointer does.
+void RedrawWithPointerHidden(int k, int state) {
+  HidePointer();
+  if (App.available[k]) DrawButtonState(k, state);
+  RedrawPointer();
+}
+
+void FollowPointerInToolbar(Interaction& s) {
+  s.hit = ButtonUnderPointer();
+  if (s.hit != s.hover) {
+    HidePointer();
+    if (s.hover > 0 && App.available[s.hover]) DrawButtonState(s.hover, 0);
+    if (s.hit > 0 && App.available[s.hit]) DrawButtonState(s.hit, 1);
+    RedrawPointer();
+    ShowStatus(s.hit == 0 ? Cp437("Bitte wählen") : App.commandNames[s.hit]);
+    s.hover = s.hit;
+  }
+  if (App.leftButton) {
+    if (s.hit > 0 && s.hit != s.pressed) {
+      RedrawWithPointerHidden(s.hit, 2);
+      s.pressed = s.hit;
+    }
+  } else if (s.pressed > 0) {
+    if (s.hit == s.pressed) {
+      s.clicked = true;
+    } else {
+      RedrawWithPointerHidden(s.pressed, 0);
+    }
+    s.pressed = 0;
+  }
+}
+
+void FollowPointerBelowToolbar(Interaction& s) {
+  if (s.hover > 0 && App.available[s.hover]) {
+    DrawButtonState(s.hover, 0);
+    ShowStatus(" ");
+    s.hover = 0;
+  }
+  // Leaving the strip downwards cancels any press, also one on an unavailable button, which
+  // would otherwise count as clicked when the pointer came back over it with the button up.
+  if (s.pressed > 0) {
+    if (App.available[s.pressed]) DrawButtonState(s.pressed, 0);
+    s.pressed = 0;
+  }
+}
+
+void ShowImageInformation(int slot) {
+  HidePointer();
+  ShowStatus(App.images[slot].fileName + " : " + IntToStr(App.imageWidth) + " x " + IntToStr(App.imageHeight) +
+             " x 16.7");
+  RedrawPointer();
+}
+
+void ShowImageInformationWhenOverImage(Interaction& s) {
+  const int px = App.pointerX;
+  const int py = App.pointerY;
+  const int t = App.toolbarHeight;
+  if (!App.images[1].fileName.empty() && px < App.imageWidth && t < py && py < t + App.imageHeight - 1 &&
+      s.infoShown != 1) {
+    s.infoShown = 1;
+    ShowImageInformation(1);
+  }
+  const int half = App.screenWidth / 2;
+  if (!App.images[2].fileName.empty() && half < px && px < half + App.imageWidth && 20 < py &&
+      py < App.imageHeight + 20 && s.infoShown != 2) {
+    s.infoShown = 2;
+    ShowImageInformation(2);
+  }
+}
+
+}  // namespace
+
+void RefreshAvailability() {
+  if (App.displayScale <= 1) {
+    App.frameWidth = App.imageWidth;
+    App.frameHeight = App.imageHeight;
+  } else {
+    App.frameWidth = App.imageWidth / App.displayScale;
+    App.frameHeight = App.imageHeight / App.displayScale;
+  }
+  const bool haveImage = !App.images[1].fileName.empty();
+  const bool havePoints = haveImage && App.pointCount > 0;
+  for (int k = 1; k <= 15; ++k) App.available[k] = true;
+  App.available[7] = App.available[8] = App.available[12] = App.framesComputed;
+  App.available[4] = App.projectModified;
+  App.available[5] = App.available[9] = App.available[13] = App.available[14] = haveImage;
+  App.available[10] = havePoints;
+  App.available[11] = havePoints && SequenceFitsStore();
+}
+
+void DrawButtonState(int button, int state) {
+  if (button < 1 || button > 15 || state < 0 || state > 3) return;
+  const int bx = App.buttonX[button];
+  const ButtonLook& look = Looks[state];
+  DrawBevel(bx, look);
+  if (look.shadowOffset > 0) DrawIcon(button, bx, look.shadowOffset, IconInk::Shadow);
+  DrawIcon(button, bx, look.iconOffset, look.washedOut ? IconInk::WashedOut : IconInk::Colour);
+}
+
+void DrawToolbarButtons() {
+  RefreshAvailability();
+  for (int k = 1; k <= 15; ++k) DrawButtonState(k, App.available[k] ? 0 : 3);
+}
+
+// Every mouse reading of the loop is looked at, the first one ShowPointer's, and nothing in
+// a pass reads the mouse again: a press or release that one reading saw is never lost.
+void ToolbarInteraction() {
+  Interaction s;
+  ShowPointer();
+  while (true) {
+    if (App.pointerY <= App.toolbarHeight) {
+      FollowPointerInToolbar(s);
+    } else {
+      FollowPointerBelowToolbar(s);
+    }
+    ShowImageInformationWhenOverImage(s);
+    if (s.clicked) break;
+    TrackPointer();
+  }
+  while (App.leftButton) TrackPointer();
+  HidePointer();
+  if (App.available[s.hit]) {
+    DrawButtonState(s.hit, 0);
+    RunCommand(s.hit);
+  } else {
+    ShowStatus(Cp437("Funktion momentan nicht verfügbar!"));
+    ErrorBeep();
+  }
+}

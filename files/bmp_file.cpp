@@ -1,8 +1,195 @@
 #include "files/bmp_file.h"
-void BmpInit() {}
-bool BmpOpen(BmpFile&, const std::string&) { return false; }
-bool BmpOpenReadOnly(BmpFile&, const std::string&) { return false; }
-bool BmpCreate(BmpFile&, const std::string&) { return false; }
-void BmpReadRow(const BmpFile&, int, void*) {}
-bool BmpWriteRow(const BmpFile&, int, const void*) { return false; }
-void BmpClose(BmpFile& b) { b.IsOpen = false; }
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "platform/dos_files.h"
+
+namespace {
+
+// Everything BmpOpen reads lies in the first 34 bytes (up to the compression field); a file
+// shorter than that cannot be what its header claims.
+constexpr int32_t HeaderBytesRead = 34;
+constexpr uint32_t WrittenHeaderBytes = 54;
+constexpr uint16_t MaxBlock = 32768;
+
+int32_t LastRowLength = 0;  // bytes of the last row transferred
+
+uint32_t RowLength(const BmpFile& bmp) {
+  return static_cast<uint32_t>(bmp.Width) * (bmp.BitCount / 8u);
+}
+
+uint32_t RowStride(const BmpFile& bmp) { return (RowLength(bmp) + 3u) & ~3u; }
+
+// Where row r (1 = top) starts in the file, or -1 when it is not a row of the picture or
+// lies beyond what a DOS file position can address.
+int64_t RowPosition(const BmpFile& bmp, int row) {
+  if (row < 1 || row > bmp.Height) return -1;
+  const int64_t position = static_cast<int64_t>(bmp.DataOffset) +
+                           static_cast<int64_t>(RowStride(bmp)) * (bmp.Height - row);
+  return position > INT32_MAX ? -1 : position;
+}
+
+uint16_t WordAt(uint16_t handle, int32_t offset) {
+  SeekFile(handle, offset);
+  return ReadWord(handle);
+}
+
+uint32_t DoubleWordAt(uint16_t handle, int32_t offset) {
+  const uint32_t low = WordAt(handle, offset);
+  const uint32_t high = ReadWord(handle);
+  return low | (high << 16);
+}
+
+// Reads the header fields of the file just opened; false when the file is too short for them
+// or a read fails.
+bool ReadHeader(BmpFile& bmp) {
+  const uint16_t h = bmp.Handle;
+  const int32_t length = FileLength(h);
+  if (FileError != 0 || length < HeaderBytesRead) return false;
+  SeekFile(h, 0);
+  const uint8_t b = ReadByte(h);
+  const uint8_t m = ReadByte(h);
+  if (FileError != 0 || b != 'B' || m != 'M') return false;
+  bmp.FileSize = length;
+  bmp.DataOffset = WordAt(h, 10);
+  bmp.DataOffsetHigh = ReadWord(h);
+  bmp.InfoHeaderSize = DoubleWordAt(h, 14);
+  bmp.Width = WordAt(h, 18);
+  bmp.WidthHigh = ReadWord(h);
+  bmp.Height = WordAt(h, 22);
+  bmp.HeightHigh = ReadWord(h);
+  const uint16_t bitCount = WordAt(h, 28);
+  bmp.BitCount = static_cast<uint8_t>(bitCount & 0xFF);
+  bmp.BitCountHigh = static_cast<uint8_t>(bitCount >> 8);
+  bmp.Compression = DoubleWordAt(h, 30);
+  if (bmp.BitCount == 8) bmp.PaletteOffset = static_cast<uint16_t>(WordAt(h, 14) + 14);
+  return FileError == 0;
+}
+
+bool OpenWith(bool (*open)(uint16_t&, const std::string&), BmpFile& bmp,
+              const std::string& name) {
+  bmp = BmpFile{};  // nothing of an earlier file may survive in the record
+  uint16_t handle = 0;
+  if (!open(handle, name)) return false;
+  bmp.Handle = handle;
+  bmp.IsOpen = true;
+  if (ReadHeader(bmp)) return true;
+  BmpClose(bmp);
+  bmp = BmpFile{};
+  return false;
+}
+
+void WriteDoubleWord(uint16_t handle, uint32_t value) {
+  WriteWord(handle, static_cast<uint16_t>(value & 0xFFFF));
+  WriteWord(handle, static_cast<uint16_t>(value >> 16));
+}
+
+bool WriteZeros(uint16_t handle, uint32_t count) {
+  static const std::array<uint8_t, MaxBlock> zeros{};
+  while (count > 0) {
+    const uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(count, MaxBlock));
+    WriteBlock(handle, n, zeros.data());
+    if (FileError != 0) return false;
+    count -= n;
+  }
+  return true;
+}
+
+// Steps 2 to 7 of the creation; false as soon as anything was not written.
+bool WriteNewHeader(BmpFile& bmp, uint32_t pixelBytes) {
+  const uint16_t h = bmp.Handle;
+  WriteByte(h, 'B');
+  if (FileError != 0) return false;
+  WriteByte(h, 'M');
+  if (FileError != 0 || !WriteZeros(h, WrittenHeaderBytes - 2 + pixelBytes)) return false;
+  SeekFile(h, 10);
+  bool ok = FileError == 0;
+  for (uint32_t value : {WrittenHeaderBytes, 40u, uint32_t{bmp.Width}, uint32_t{bmp.Height}}) {
+    WriteDoubleWord(h, value);
+    ok = ok && FileError == 0;
+  }
+  WriteWord(h, 1);
+  ok = ok && FileError == 0;
+  WriteWord(h, 24);
+  ok = ok && FileError == 0;
+  SeekFile(h, 34);
+  ok = ok && FileError == 0;
+  WriteDoubleWord(h, pixelBytes);
+  ok = ok && FileError == 0;
+  bmp.DataOffset = WrittenHeaderBytes;
+  const int32_t length = FileLength(h);
+  ok = ok && FileError == 0;
+  SeekFile(h, 2);
+  ok = ok && FileError == 0;
+  WriteDoubleWord(h, static_cast<uint32_t>(length));
+  return ok && FileError == 0;
+}
+
+}  // namespace
+
+void BmpInit() { LastRowLength = 0; }
+
+bool BmpOpen(BmpFile& bmp, const std::string& name) { return OpenWith(OpenFile, bmp, name); }
+
+bool BmpOpenReadOnly(BmpFile& bmp, const std::string& name) {
+  return OpenWith(OpenFileReadOnly, bmp, name);
+}
+
+bool BmpCreate(BmpFile& bmp, const std::string& name) {
+  const BmpFile wanted = bmp;
+  bmp = BmpFile{};
+  bmp.Width = wanted.Width;
+  bmp.Height = wanted.Height;
+  bmp.BitCount = wanted.BitCount;
+  const uint64_t pixelBytes = static_cast<uint64_t>(RowStride(bmp)) * bmp.Height;
+  if (pixelBytes > INT32_MAX - WrittenHeaderBytes) return false;
+  uint16_t handle = 0;
+  if (!CreateFile(handle, name) || FileError != 0) return false;
+  bmp.Handle = handle;
+  bmp.IsOpen = true;
+  bmp.FileSize = static_cast<int32_t>(WrittenHeaderBytes + pixelBytes);
+  if (WriteNewHeader(bmp, static_cast<uint32_t>(pixelBytes))) return true;
+  // A header that did not reach the disk whole would leave a file that lies about itself.
+  BmpClose(bmp);
+  EraseFile(name);
+  bmp.DataOffset = 0;
+  return false;
+}
+
+void BmpReadRow(const BmpFile& bmp, int row, void* buffer) {
+  const int64_t position = RowPosition(bmp, row);
+  if (!bmp.IsOpen || position < 0) return;
+  LastRowLength = static_cast<int32_t>(RowLength(bmp));
+  SeekFile(bmp.Handle, static_cast<int32_t>(position));
+  if (FileError != 0) return;
+  auto* out = static_cast<uint8_t*>(buffer);
+  for (uint32_t done = 0, total = RowLength(bmp); done < total && FileError == 0;) {
+    const uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(total - done, MaxBlock));
+    ReadBlock(bmp.Handle, n, out + done);
+    done += n;
+  }
+}
+
+bool BmpWriteRow(const BmpFile& bmp, int row, const void* buffer) {
+  const int64_t position = RowPosition(bmp, row);
+  if (!bmp.IsOpen || position < 0) return false;
+  LastRowLength = static_cast<int32_t>(RowLength(bmp));
+  SeekFile(bmp.Handle, static_cast<int32_t>(position));
+  if (FileError != 0) return false;
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  for (uint32_t done = 0, total = RowLength(bmp); done < total;) {
+    const uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(total - done, MaxBlock));
+    WriteBlock(bmp.Handle, n, in + done);
+    if (FileError != 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+void BmpClose(BmpFile& bmp) {
+  if (!bmp.IsOpen) return;
+  CloseFile(bmp.Handle);
+  bmp.IsOpen = false;
+}

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "files/bmp_file.h"
+
 void LoadImagePair();
 bool LoadImage(int n);
 void DrawSelectionBackdrop();
@@ -24,5 +26,8 @@ enum class ImageRefusal {
 // picture sets imageWidth, imageHeight and frameBase and its rows go into the frame store.
 // A refused one is closed again. No message is shown.
 ImageRefusal OpenAndLoadImage(int n, const std::string& name);
+// The rules alone, for a record already opened as image n; reads App's screen height, frame
+// store size and slot 1's record.
+ImageRefusal JudgeImage(int n, const BmpFile& bmp);
 // English words for a refusal, for the command-line tools.
 const char* ImageRefusalText(ImageRefusal refusal);

@@ -1,7 +1,196 @@
 #include "files/project_commands.h"
-bool ExitCommand() { return true; }
-void NewProjectCommand() {}
-void LoadProjectCommand() {}
-void SaveProjectCommand() {}
-void SaveProjectAsCommand() {}
-void WriteProject(const std::string&) {}
+
+#include "app/app_state.h"
+#include "app/error_beep.h"
+#include "app/toolbar.h"
+#include "files/bmp_file.h"
+#include "files/image_pair.h"
+#include "files/project_file.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/graphics_kit.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/vga_screen.h"
+#include "selector/file_selector.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr uint8_t TextColour = 12;
+constexpr size_t SelectionScreenChars = 38;  // from x = 10 on the 320-pixel screen
+const char* const SaveFailed = "Speichern fehlgeschlagen! ";
+
+void DarkenScreen() {
+  const int W = App.screenWidth, H = App.screenHeight;
+  for (int phase : {1, 3}) {
+    for (int x = phase; x < W; x += 4) VLine(x, 0, H, 0, 0, 0);
+    for (int y = phase; y < H; y += 4) HLine(0, y, W, 0, 0, 0);
+  }
+}
+
+// The driver's defaults for the selection screen stay in force (no wider window), so that the
+// pointer cannot leave the 320 x 200 screen.
+void SetUpSelectionMouse() {
+  MouseReset();
+  MouseSetRatio(10, 10);
+  MouseSetPosition(320, 100);
+  MouseShow();
+}
+
+std::string ChooseProjectFile(const char* title, uint16_t mustExist) {
+  SetVideoMode(0x13);
+  DrawSelectionBackdrop();
+  VgaDrawText(title, 50, 7, TextColour);
+  SetUpSelectionMouse();
+  std::string chosen = SelectFile(mustExist, 0, App.startDir, App.projectExtension);
+  MouseHide();
+  return chosen;
+}
+
+std::string EndOf(const std::string& text, size_t maxChars) {
+  if (text.size() <= maxChars) return text;
+  return "..." + text.substr(text.size() - (maxChars - 3));
+}
+
+// The status line is not visible on the selection screen, so a failure is shown there and
+// waits for a key, as the other messages of that screen do.
+void ShowSaveFailureOnSelectionScreen(const std::string& name) {
+  ErrorBeep();
+  DrawSelectionBackdrop();
+  VgaDrawText(SaveFailed, 10, 10, TextColour);
+  VgaDrawText(EndOf(name, SelectionScreenChars), 10, 20, TextColour);
+  WaitForKey();
+}
+
+bool WriteProjectReporting(const std::string& name, bool onSelectionScreen) {
+  if (!onSelectionScreen) ShowStatus("speichere Projekt...");
+  if (!WriteProjectFile(name)) {
+    // projectModified stays set: the user must still see that the work is not saved.
+    if (onSelectionScreen) {
+      ShowSaveFailureOnSelectionScreen(name);
+    } else {
+      ShowStatus(SaveFailed + name);
+      ErrorBeep();
+    }
+    return false;
+  }
+  if (!onSelectionScreen) ShowStatus("Projekt gespeichert");
+  App.projectModified = false;
+  return true;
+}
+
+void ReadProjectFile(const std::string& name, const std::string& previousName) {
+  uint16_t handle = 0;
+  // Only read: a project on a CD or in a read-only folder loads as well.
+  if (!OpenFileReadOnly(handle, name)) {
+    DrawSelectionBackdrop();
+    App.projectFileName = previousName;
+    VgaDrawText(Cp437("konnte Datei nicht öffnen!"), 10, 10, TextColour);
+    WaitForKey();
+    return;
+  }
+  DrawSelectionBackdrop();
+  VgaDrawText("Lese Projekt...", 10, 10, TextColour);
+  // A newer version and a file that ends early both leave the project as it was.
+  if (ReadProject(handle) != ProjectRead::Ok) App.projectFileName = previousName;
+  CloseFile(handle);
+}
+
+void EmptySlots() {
+  for (int n : {1, 2}) {
+    BmpClose(App.images[n].bmp);
+    App.images[n].fileName.clear();
+  }
+}
+
+// The images named in the slots now are read again, whatever happened before.
+void RereadImages() {
+  DrawSelectionBackdrop();
+  bool ok = true;
+  for (int n : {1, 2}) {
+    ImageSlot& slot = App.images[n];
+    BmpClose(slot.bmp);
+    if (slot.fileName.empty()) {
+      ok = false;
+      continue;
+    }
+    if (OpenAndLoadImage(n, slot.fileName) == ImageRefusal::None) {
+      VgaDrawText("Lese Bitmaps...", 10, 10, static_cast<uint8_t>(11 + n));
+    } else {
+      ok = false;
+    }
+  }
+  if (!ok) EmptySlots();
+}
+
+}  // namespace
+
+bool ExitCommand() {
+  const int W = App.screenWidth, H = App.screenHeight;
+  DarkenScreen();
+  DrawButton(" ", W / 2 - 70, H / 2 - 25, 140, 50);
+  DrawText("? Really Exit ?", W / 2 - 67, H / 2 - 22);
+  DrawButton("Ok", W / 2 - 65, H / 2, 60, 20);
+  DrawButton("Cancel", W / 2 + 5, H / 2, 60, 20);
+  ShowPointer();
+  // The button is taken from the same reading as the position, so that the click counts
+  // where it was made.
+  do {
+    TrackPointer();
+  } while (!App.leftButton);
+  HidePointer();
+  const int px = App.pointerX, py = App.pointerY;
+  const bool confirmed = W / 2 - 65 < px && px < W / 2 - 5 && H / 2 < py && py < H / 2 + 20;
+  App.redrawRequested = true;
+  return confirmed;
+}
+
+void NewProjectCommand() {
+  ShowStatus("Neues Projekt");
+  App.pointCount = 0;
+  EmptySlots();  // the files of the emptied slots are closed with them
+  App.projectFileName.clear();
+  App.redrawRequested = true;
+  App.framesComputed = false;
+}
+
+void LoadProjectCommand() {
+  const std::string previousName = App.projectFileName;
+  const std::string chosen = ChooseProjectFile("Projekt Laden", 1);
+  App.projectFileName = chosen;
+  if (!chosen.empty()) {
+    TakeFolder(chosen);
+    ReadProjectFile(chosen, previousName);
+  }
+  RereadImages();
+  App.redrawRequested = true;
+  App.videoModeNeeded = true;
+  App.framesComputed = false;
+}
+
+void WriteProject(const std::string& name) { WriteProjectReporting(name, false); }
+
+void SaveProjectCommand() {
+  if (!App.projectFileName.empty()) {
+    WriteProject(App.projectFileName);
+  } else {
+    SaveProjectAsCommand();
+  }
+  DrawToolbarButtons();
+}
+
+void SaveProjectAsCommand() {
+  const std::string previousName = App.projectFileName;
+  const std::string chosen = ChooseProjectFile("Projekt Speichern", 0);
+  App.projectFileName = chosen;
+  if (chosen.empty()) {
+    App.projectFileName = previousName;
+  } else {
+    TakeFolder(chosen);
+    // A project that was not saved keeps the name it really has on disk.
+    if (!WriteProjectReporting(chosen, true)) App.projectFileName = previousName;
+  }
+  App.redrawRequested = true;
+  App.videoModeNeeded = true;
+}

@@ -1,4 +1,116 @@
 #include "files/save_frames.h"
-void SaveAllFramesCommand() {}
-void SaveSomeFramesCommand() {}
-void SaveFrames(uint8_t, uint8_t) {}
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/error_beep.h"
+#include "files/bmp_file.h"
+#include "files/frame_store.h"
+#include "files/save_frames_text.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/graphics_kit.h"
+#include "platform/vga_screen.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr int PanelWidth = 440;
+constexpr int MessageX = 215;  // left of the screen's middle
+// The message's characters start 8 pixels right of MessageX and must end before the panel's
+// shadow line at 218 right of the middle: 53 characters of 8 pixels.
+constexpr size_t MessageChars = 53;
+
+std::string FrameMessage(uint8_t first, uint8_t last) {
+  if (first == last) return SavePathMessage("Das Bild wird im akt. Pfad ", App.startDir, MessageChars);
+  return SavePathMessage("Die " + IntToStr(last - first + 1) + " Bilder werden im akt. Pfad ",
+                         App.startDir, MessageChars);
+}
+
+// Moves one stored row through the screen and back into rowBuffer as blue, green, red bytes,
+// so that the file is the same whatever pixel format the screen has.
+void TakeRowFromScreen(int n, int row) {
+  const int32_t fw = App.frameWidth;
+  XmsRead(static_cast<uint32_t>(4 * fw),
+          static_cast<uint32_t>(App.frameBase + (n - 1) * App.frameBytes + 4 * fw * row),
+          App.rowBuffer.data());
+  WriteScreenBlock(App.frameOffsetX, App.frameOffsetY + row, fw, 1, App.rowBuffer.data());
+  for (int32_t x = 0; x < fw; ++x) {
+    GetPixel(App.frameOffsetX + x, App.frameOffsetY + row, App.rowBuffer[3 * x],
+             App.rowBuffer[3 * x + 1], App.rowBuffer[3 * x + 2]);
+  }
+}
+
+// False when a row did not reach the file whole (a full disk, an I/O error).
+bool WriteFrameRows(const BmpFile& bmp, int n) {
+  for (int row = 0; row < App.frameHeight; ++row) {
+    TakeRowFromScreen(n, row);
+    if (!BmpWriteRow(bmp, row + 1, App.rowBuffer.data())) return false;
+  }
+  return true;
+}
+
+void ReportFailure(const std::string& name) {
+  ShowStatus("Speichern fehlgeschlagen! " + name);
+  ErrorBeep();
+}
+
+void SaveFrame(int n) {
+  const int W = App.screenWidth, H = App.screenHeight;
+  const int fw = App.frameWidth, fh = App.frameHeight;
+  DrawButton(fw >= 180 ? "...Speichere Bild..." : "", (W - fw - 10) / 2, (H - fh - 4) / 2, fw + 10,
+             fh + 4);
+  const std::string name = FrameFileName(App.startDir, App.frameBaseName, n);
+  BmpFile bmp;
+  bmp.Width = static_cast<uint16_t>(fw);
+  bmp.Height = static_cast<uint16_t>(fh);
+  bmp.BitCount = 24;
+  if (!BmpCreate(bmp, name)) {
+    ReportFailure(name);
+    return;
+  }
+  ShowStatus("Speichere " + name);
+  const bool whole = WriteFrameRows(bmp, n);
+  BmpClose(bmp);
+  if (!whole) {
+    // An incomplete frame must not stay behind looking like a saved one.
+    EraseFile(name);
+    ReportFailure(name);
+  }
+}
+
+}  // namespace
+
+void SaveFrames(uint8_t first, uint8_t last) {
+  const int W = App.screenWidth, H = App.screenHeight;
+  DrawButton("", W / 2 - 220, H / 2 - 60, PanelWidth, 120);
+  DrawText(FrameMessage(first, last), W / 2 - MessageX, H / 2 - 50);
+  DrawText(Cp437("Achtung: Existierende Bilder werden überschrieben!"), W / 2 - MessageX, H / 2 - 30);
+  App.frameBaseName = AskText("Name der Bilder eingeben (6 Zeichen)", W / 2 - 170, H / 2, 340, 50, 6,
+                              App.frameBaseName);
+  if (!App.frameBaseName.empty() && first <= last) {
+    for (int n = first; n <= last; ++n) {
+      App.frameCounter = static_cast<uint8_t>(n);
+      SaveFrame(n);
+    }
+  }
+  App.redrawRequested = true;
+}
+
+void SaveAllFramesCommand() { SaveFrames(1, App.frameCount); }
+
+void SaveSomeFramesCommand() {
+  const int W = App.screenWidth, H = App.screenHeight;
+  const int n = App.frameCount;
+  DrawButton(" ", W / 2 - 180, H / 2 - 50, 360, 100);
+  DrawText("Einige Bilder speichern", W / 2 - 88, H / 2 - 45);
+  int first = 0, last = 0;
+  do {
+    first = AskNumber("Anfangsbild [1.." + IntToStr(n) + "]", W / 2 - 170, H / 2 - 10, 340, 50, 0);
+  } while (first < 0 || first > n);
+  do {
+    last = AskNumber("Endbild [1.." + IntToStr(n) + "]", W / 2 - 170, H / 2 - 10, 340, 50, 0);
+  } while (last < 0 || last > n);
+  if (first > 0 && first <= last) SaveFrames(static_cast<uint8_t>(first), static_cast<uint8_t>(last));
+  App.redrawRequested = true;
+}

@@ -1,3 +1,81 @@
 #include "morph/compute.h"
-void ComputeSequence() {}
-void UpdateProgress(uint8_t, uint16_t) {}
+
+#include "app/app_state.h"
+#include "app/error_beep.h"
+#include "files/frame_store.h"
+#include "morph/frame_engine.h"
+#include "morph/geometry.h"
+#include "morph/real48.h"
+#include "morph/synthesis.h"
+#include "platform/graphics_kit.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+bool SequenceFits() {
+  const int64_t needed = int64_t{App.imageWidth} * App.imageHeight * 6 +
+                         int64_t{App.frameCount} * App.frameWidth * App.frameHeight * 4;
+  return static_cast<uint64_t>(needed) <= XmsBlockBytes() && needed <= int64_t{UINT32_MAX};
+}
+
+void DrawProgressOutline() {
+  Rectangle(1, App.screenHeight - 10, App.screenWidth - 2, 9, 255, 255, 255);
+}
+
+}  // namespace
+
+bool PrepareComputation() {
+  App.frameOffsetX = static_cast<int16_t>((int32_t{App.screenWidth} - App.frameWidth) / 2);
+  App.frameOffsetY = static_cast<int16_t>((int32_t{App.screenHeight} - App.frameHeight) / 2);
+  App.progressDone = 0;
+  App.frameBytes = App.frameWidth * App.frameHeight * 4;
+  App.frameBase = App.imageWidth * App.imageHeight * 3 * 2;
+  if (App.frameWidth <= 0 || App.frameHeight <= 0 || App.frameCount < 2) return false;
+  // Frames beyond the store would be lost without a word, and a later playback would show
+  // whatever the row buffer held; such a sequence is refused before anything changes.
+  if (!SequenceFits()) return false;
+  PrepareGeometry();
+  return true;
+}
+
+void ComputeSequence() {
+  if (!PrepareComputation()) {
+    ErrorBeep();
+    return;
+  }
+  const int n = App.frameCount;
+  ClearScreen();
+  StoreKeyFrame(1);
+  DrawProgressOutline();
+  EngineBeginSequence();
+  App.frameCounter = 2;
+  while (App.frameCounter < n && !KeyPressed()) {
+    SynthesizeFrame(FrameTime(App.frameCounter, n), static_cast<uint16_t>(App.frameCounter - 1));
+    ++App.frameCounter;
+  }
+  EngineEndSequence();
+  bool complete = false;
+  if (!KeyPressed()) {
+    StoreKeyFrame(2);
+    complete = App.frameCounter == n;
+  }
+  if (KeyPressed()) {
+    uint8_t scanCode = 0;
+    App.lastKey = ReadKey(scanCode);
+  }
+  if (complete) App.framesComputed = true;
+  App.redrawRequested = true;
+}
+
+void UpdateProgress(uint8_t frameIndex, uint16_t sourceRow) {
+  const int n = App.frameCount;
+  const int h1 = App.images[1].bmp.Height;
+  // Neither happens in a computation the program starts; they would divide by zero.
+  if (n <= 2 || h1 == 0) return;
+  const Real done = StoreReal(((frameIndex - 1) + static_cast<Real>(sourceRow) / h1) / (n - 2));
+  const int span = App.screenWidth - 8;
+  const int64_t x = RoundEven(App.progressDone * span) + 4;
+  const int64_t w = RoundEven((done - App.progressDone) * span) + 1;
+  FillBox(static_cast<int>(x), App.screenHeight - 7, static_cast<int>(w), 4, 196, 63, 0);
+  App.progressDone = done;
+}

@@ -1,5 +1,12 @@
 #pragma once
 #include <cstdint>
 
+// Command 11: computes and stores frames 1 ... N on a black screen with a progress bar;
+// a key stops it between frames. Sets framesComputed only when every frame was stored.
 void ComputeSequence();
+// Steps 1 to 4 of a computation (frame offsets, progress, frameBytes, frameBase, geometry),
+// shared with the renderer. False when the sequence cannot be computed here: no frame size,
+// fewer than two frames, or more frames than the frame store holds.
+bool PrepareComputation();
+// Extends the progress bar to frame j (1 ... N - 2) having finished source row Y.
 void UpdateProgress(uint8_t frameIndex, uint16_t sourceRow);

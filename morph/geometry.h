@@ -1,2 +1,4 @@
 #pragma once
+// Fills geometry[1 .. pointCount] from the points; moves an end position one pixel when a
+// segment would be vertical or horizontal (the change stays in the point table).
 void PrepareGeometry();

@@ -1,3 +1,88 @@
 #include "morph/playback.h"
-void PlaySequence() {}
-void ShowFrame(int) {}
+
+#include "app/app_state.h"
+#include "files/frame_store.h"
+#include "morph/frame_engine.h"
+#include "platform/graphics_kit.h"
+#include "platform/keyboard.h"
+#include "platform/vga_screen.h"
+
+namespace {
+
+constexpr uint16_t DelayStepMs = 25;
+constexpr uint16_t LongestDelayMs = 1000;
+constexpr int PauseSteps = 10;
+constexpr uint16_t PauseStepMs = 40;
+
+void PlaybackKeys(PlaybackControl& control) {
+  if (!KeyPressed()) return;
+  uint8_t scanCode = 0;
+  App.lastKey = ReadKey(scanCode);
+  ApplyPlaybackKey(App.lastKey, control);
+}
+
+void ShowNext(PlaybackControl& control) {
+  Delay(control.delayMs);
+  WaitVerticalRetrace();
+  ShowFrame(App.frameCounter - 1);
+}
+
+void Pause(PlaybackControl& control) {
+  for (int i = 0; i < PauseSteps; ++i) {
+    PlaybackKeys(control);
+    Delay(PauseStepMs);
+  }
+}
+
+}  // namespace
+
+void ApplyPlaybackKey(uint8_t key, PlaybackControl& control) {
+  if (key == 13 || key == 27) {
+    control.stop = true;
+  } else if (key == '+') {
+    if (control.delayMs < LongestDelayMs) control.delayMs += DelayStepMs;
+  } else if (key == '-') {
+    if (control.delayMs > 0) control.delayMs -= DelayStepMs;
+  }
+}
+
+void ShowFrame(int frameIndex) {
+  const uint32_t rowBytes = static_cast<uint32_t>(App.frameWidth) * 4;
+  if (App.frameWidth <= 0 || rowBytes > App.rowBuffer.size()) return;
+  for (int row = 0; row < App.frameHeight; ++row) {
+    uint32_t offset = 0;
+    if (FrameRowOffset(frameIndex, row + 1, offset))
+      XmsRead(rowBytes, offset, App.rowBuffer.data());
+    WriteScreenBlock(App.frameOffsetX, App.frameOffsetY + row, App.frameWidth, 1,
+                     App.rowBuffer.data());
+  }
+}
+
+void PlaySequence() {
+  const int n = App.frameCount;
+  PlaybackControl control;
+  ClearScreen();
+  App.frameCounter = 1;
+  // A sequence of fewer than two frames would make the backward pass run away below frame 1.
+  while (n >= 2) {
+    do {
+      ShowNext(control);
+      ++App.frameCounter;
+      PlaybackKeys(control);
+    } while (App.frameCounter <= n);
+    if (control.stop) break;
+    Pause(control);
+    if (control.stop) break;
+    do {
+      Delay(control.delayMs);
+      WaitVerticalRetrace();
+      --App.frameCounter;
+      ShowFrame(App.frameCounter - 1);
+      PlaybackKeys(control);
+    } while (App.frameCounter != 1);
+    if (control.stop) break;
+    Pause(control);
+    if (control.stop) break;
+  }
+  App.redrawRequested = true;
+}

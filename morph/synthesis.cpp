@@ -1,7 +1,136 @@
 #include "morph/synthesis.h"
-void FillFalloffTable() {}
-Real PointDistance(int, int32_t, int32_t) { return 0; }
-void SampleStart(int32_t, int32_t, uint8_t& r, uint8_t& g, uint8_t& b) { r = g = b = 0; }
-void SampleEnd(int32_t, int32_t, uint8_t& r, uint8_t& g, uint8_t& b) { r = g = b = 0; }
-void SynthesizeFrame(Real, uint16_t) {}
-void StoreKeyFrame(uint8_t) {}
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "files/frame_store.h"
+#include "morph/compute.h"
+#include "morph/frame_engine.h"
+#include "morph/real48.h"
+#include "platform/graphics_kit.h"
+
+namespace {
+
+Real EndDistance(int32_t x, int32_t y, int32_t ex, int32_t ey) {
+  // Coordinates from a file reach a word's limits, so the squares need 64 bits.
+  const int64_t dx = int64_t{x} - ex;
+  const int64_t dy = int64_t{y} - ey;
+  return std::sqrt(static_cast<Real>(dy * dy + dx * dx));
+}
+
+void Sample(uint32_t imageOffset, int32_t x, int32_t y, uint8_t& red, uint8_t& green,
+            uint8_t& blue) {
+  if (x < 1) x = 1;
+  if (x > App.imageWidth) x = App.imageWidth;
+  if (y < 1) y = 1;
+  if (y > App.imageHeight) y = App.imageHeight;
+  const int64_t offset =
+      imageOffset + ((int64_t{y} - 1) * App.imageWidth + (int64_t{x} - 1)) * 3;
+  uint8_t pixel[4] = {0, 0, 0, 0};
+  if (offset >= 0 && offset <= UINT32_MAX) {
+    // The fourth byte belongs to the next pixel; at the very end of the block only three
+    // are there.
+    if (!XmsRead(4, static_cast<uint32_t>(offset), pixel))
+      XmsRead(3, static_cast<uint32_t>(offset), pixel);
+  }
+  blue = pixel[0];
+  green = pixel[1];
+  red = pixel[2];
+}
+
+bool RowsFitRowBuffer() {
+  const size_t size = App.rowBuffer.size();
+  return App.frameWidth > 0 && App.frameHeight > 0 &&
+         static_cast<size_t>(App.frameWidth) * 4 <= size &&
+         static_cast<size_t>(App.imageWidth) * 3 <= size;
+}
+
+// Screen row of frame row `row` (from 1) during the computation, read back and stored.
+void StoreScreenRow(int frameIndex, int row) {
+  ReadScreenBlock(App.frameOffsetX + 1, row + App.frameOffsetY, App.frameWidth, 1,
+                  App.rowBuffer.data());
+  uint32_t offset = 0;
+  if (FrameRowOffset(frameIndex, row, offset))
+    XmsWrite(static_cast<uint32_t>(App.frameWidth) * 4, App.rowBuffer.data(), offset);
+}
+
+}  // namespace
+
+void FillFalloffTable() {
+  for (int i = 0; i <= 200; ++i)
+    App.falloff[i] = StoreReal(std::cos(i * std::numbers::pi_v<Real> / 400));
+}
+
+Real SegmentDistance(const ControlPoint& p, const PointGeometry& g, int32_t x, int32_t y) {
+  const Real k = StoreReal(y - g.normalSlope * x);
+  const Real fx = StoreReal((k - g.intercept) / g.slopeDiff);
+  const bool startIsLeft = g.leftEnd == 1;
+  if (g.minX >= fx) {
+    return startIsLeft ? StoreReal(EndDistance(x, y, p.startX, p.startY))
+                       : StoreReal(EndDistance(x, y, p.endX, p.endY));
+  }
+  if (g.maxX <= fx) {
+    return startIsLeft ? StoreReal(EndDistance(x, y, p.endX, p.endY))
+                       : StoreReal(EndDistance(x, y, p.startX, p.startY));
+  }
+  const Real fy = StoreReal(g.slope * fx + g.intercept);
+  return StoreReal(std::sqrt((x - fx) * (x - fx) + (y - fy) * (y - fy)));
+}
+
+Real PointDistance(int point, int32_t x, int32_t y) {
+  return SegmentDistance(App.points[point], App.geometry[point], x, y);
+}
+
+Real PointWeight(Real distance, int16_t radius) {
+  if (!(radius > distance)) return 0.0L;
+  int64_t n = TruncInt(distance / radius * 200);
+  // d < radius keeps n within 0 ... 199; the guard only keeps the table index sound.
+  if (n < 0) n = 0;
+  if (n > 199) n = 199;
+  return App.falloff[static_cast<size_t>(n) + 1];
+}
+
+void SampleStart(int32_t x, int32_t y, uint8_t& red, uint8_t& green, uint8_t& blue) {
+  Sample(0, x, y, red, green, blue);
+}
+
+void SampleEnd(int32_t x, int32_t y, uint8_t& red, uint8_t& green, uint8_t& blue) {
+  Sample(static_cast<uint32_t>(App.frameBase / 2), x, y, red, green, blue);
+}
+
+void SynthesizeFrame(Real t, uint16_t frameIndex) {
+  if (!RowsFitRowBuffer()) return;
+  static FrameTimes times;
+  PrepareFrameTimes(t, frameIndex, times);
+  static std::vector<uint8_t> rows;
+  const size_t rowBytes = static_cast<size_t>(App.frameWidth) * 4;
+  rows.resize(rowBytes * static_cast<size_t>(App.frameHeight));
+  ComputeFrame(times, rows.data());
+  const int scale = SourceScale();
+  for (int row = 1; row <= App.frameHeight; ++row) {
+    WriteScreenBlock(App.frameOffsetX + 1, row + App.frameOffsetY, App.frameWidth, 1,
+                     rows.data() + (static_cast<size_t>(row) - 1) * rowBytes);
+    StoreScreenRow(frameIndex, row);
+    if (row % 5 == 0)
+      UpdateProgress(static_cast<uint8_t>(frameIndex), static_cast<uint16_t>(scale * row));
+  }
+}
+
+void StoreKeyFrame(uint8_t which) {
+  if (which != 1 && which != 2) return;
+  if (!RowsFitRowBuffer()) return;
+  const int scale = SourceScale();
+  const int frameIndex = which == 1 ? 0 : App.frameCount - 1;
+  const uint32_t imageOffset = which == 1 ? 0 : static_cast<uint32_t>(App.frameBase / 2);
+  const uint32_t imageRowBytes = static_cast<uint32_t>(App.imageWidth) * 3;
+  for (int row = 1; row <= App.frameHeight; ++row) {
+    XmsRead(imageRowBytes, imageOffset + static_cast<uint32_t>(scale * row - 1) * imageRowBytes,
+            App.rowBuffer.data());
+    for (int col = 1; col <= App.frameWidth; ++col) {
+      const uint8_t* pixel = App.rowBuffer.data() + 3 * (scale * col - 1);
+      PutPixel(col + App.frameOffsetX, row + App.frameOffsetY, pixel[0], pixel[1], pixel[2]);
+    }
+    StoreScreenRow(frameIndex, row);
+  }
+}

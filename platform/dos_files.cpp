@@ -1,33 +1,297 @@
 #include "platform/dos_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "platform/cp437.h"
+#include "platform/dos_handles.h"
+#include "platform/dos_names.h"
+#include "platform/dos_paths.h"
+
 uint8_t FileError = 0;
 
-void DosFilesInit() {}
-bool OpenFile(uint16_t&, const std::string&) { FileError = 2; return false; }
-bool OpenFileReadOnly(uint16_t&, const std::string&) { FileError = 2; return false; }
-bool CreateFile(uint16_t&, const std::string&) { FileError = 3; return false; }
-bool CloseFile(uint16_t) { FileError = 6; return false; }
-bool EraseFile(const std::string&) { FileError = 2; return false; }
-void ReadBlock(uint16_t, uint16_t, void*) { FileError = 1; }
-void WriteBlock(uint16_t, uint16_t, const void*) { FileError = 1; }
-uint8_t ReadByte(uint16_t) { return 0; }
-uint16_t ReadWord(uint16_t) { return 0; }
-void WriteByte(uint16_t, uint8_t) {}
-void WriteWord(uint16_t, uint16_t) {}
-void SeekFile(uint16_t, int32_t) {}
-int32_t FilePosition(uint16_t) { return 0; }
-int32_t FileLength(uint16_t) { return 0; }
-bool AtEndOfFile(uint16_t) { return true; }
-bool ChangeDirectory(const std::string&) { return false; }
-std::string CurrentDirectory() { return {}; }
-bool SelectDrive(uint8_t) { return true; }
-uint8_t CurrentDrive() { return 3; }
-std::string FindName(const std::string&) { FileError = 18; return {}; }
-void FindEntry(const std::string&, uint8_t, DirEntry&) { FileError = 18; }
-void ResetSearch() { FileError = 0; }
-int32_t DiskCapacity(uint8_t) { FileError = 2; return 0; }
-int32_t DriveCapacity(uint8_t) { FileError = 1; return 0; }
-std::string DosPathFromHost(const std::string& hostPath) { return hostPath; }
-std::string ProgramFilePath() { return "C:\\QVELOR"; }
-std::string PrivateListFolder() { return "C:\\TMP\\"; }
-void DosFilesShutdown() {}
+namespace {
+
+// What a failed open or create leaves in the caller's variable: never a valid handle.
+constexpr uint16_t NoHandle = 0xFFFF;
+
+// Opens a regular file only: a pipe or device named by a project file must not hang the
+// program or act on hardware, so nothing blocks and anything but a file is refused.
+bool OpenRegular(const std::string& hostPath, int flags, int& fd) {
+  fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    FileError = DosErrorOf(errno, true);
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    FileError = 5;
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return true;
+}
+
+bool Register(int fd, uint16_t& handle) {
+  if (TakeHandle(fd, handle)) return true;
+  close(fd);
+  FileError = 4;
+  return false;
+}
+
+// The host path of an existing regular file named by a DOS path; FileError says why not.
+bool ExistingFile(const std::string& name, bool forWriting, std::string& hostPath) {
+  DosTarget target;
+  uint8_t error = 0;
+  if (!ResolveTarget(name, target, error)) {
+    FileError = error;
+    return false;
+  }
+  if (target.dotName) {
+    FileError = 5;
+    return false;
+  }
+  if (!target.found) {
+    FileError = 2;
+    return false;
+  }
+  if (target.entry.kind != HostKind::File || (forWriting && (target.entry.attr & AttrReadOnly) != 0)) {
+    FileError = 5;
+    return false;
+  }
+  hostPath = HostJoin(HostPathOf(target.folder), target.entry.hostName);
+  return true;
+}
+
+bool OpenWith(uint16_t& handle, const std::string& name, bool forWriting) {
+  FileError = 0;
+  handle = NoHandle;
+  std::string hostPath;
+  int fd = -1;
+  if (!ExistingFile(name, forWriting, hostPath)) return false;
+  if (!OpenRegular(hostPath, forWriting ? O_RDWR : O_RDONLY, fd)) return false;
+  return Register(fd, handle);
+}
+
+bool CreateNew(const DosTarget& target, int& fd) {
+  std::string form = CreationForm(WithoutTrailingBlanks(target.lastName));
+  if (form.empty()) {
+    FileError = 3;
+    return false;
+  }
+  std::string hostPath = HostJoin(HostPathOf(target.folder), Utf8FromCp437(form));
+  return OpenRegular(hostPath, O_RDWR | O_CREAT | O_EXCL, fd);
+}
+
+bool TruncateExisting(const DosTarget& target, int& fd) {
+  if (target.entry.kind != HostKind::File || (target.entry.attr & AttrReadOnly) != 0) {
+    FileError = 5;
+    return false;
+  }
+  return OpenRegular(HostJoin(HostPathOf(target.folder), target.entry.hostName), O_RDWR | O_TRUNC, fd);
+}
+
+// The position of a handle, or -1 with FileError set.
+off_t Position(int fd) {
+  off_t position = lseek(fd, 0, SEEK_CUR);
+  if (position < 0) FileError = 1;
+  return position;
+}
+
+int32_t Capped(off_t value) { return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value); }
+
+}  // namespace
+
+void DosFilesInit() {
+  DosPathsInit();
+  ResetSearch();
+}
+
+bool OpenFile(uint16_t& handle, const std::string& name) { return OpenWith(handle, name, true); }
+
+bool OpenFileReadOnly(uint16_t& handle, const std::string& name) { return OpenWith(handle, name, false); }
+
+bool CreateFile(uint16_t& handle, const std::string& name) {
+  FileError = 0;
+  handle = NoHandle;
+  DosTarget target;
+  uint8_t error = 0;
+  if (!ResolveTarget(name, target, error)) {
+    FileError = error;
+    return false;
+  }
+  if (target.dotName) {
+    FileError = 5;
+    return false;
+  }
+  int fd = -1;
+  if (!(target.found ? TruncateExisting(target, fd) : CreateNew(target, fd))) return false;
+  return Register(fd, handle);
+}
+
+bool CloseFile(uint16_t handle) {
+  FileError = 0;
+  int fd = HostDescriptor(handle);
+  if (fd < 0) {
+    FileError = 6;
+    return false;
+  }
+  ReleaseHandle(handle);
+  if (close(fd) != 0 && errno != EINTR) {
+    FileError = 5;
+    return false;
+  }
+  return true;
+}
+
+bool EraseFile(const std::string& name) {
+  FileError = 0;
+  std::string hostPath;
+  if (!ExistingFile(name, true, hostPath)) return false;
+  if (unlink(hostPath.c_str()) != 0) {
+    FileError = DosErrorOf(errno, true);
+    return false;
+  }
+  return true;
+}
+
+void ReadBlock(uint16_t handle, uint16_t count, void* buffer) {
+  FileError = 0;
+  int fd = HostDescriptor(handle);
+  if (fd < 0 || (buffer == nullptr && count > 0)) {
+    FileError = 1;
+    return;
+  }
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t got = read(fd, bytes + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      FileError = 1;
+      return;
+    }
+    if (got == 0) return;
+    done += static_cast<size_t>(got);
+  }
+}
+
+void WriteBlock(uint16_t handle, uint16_t count, const void* buffer) {
+  FileError = 0;
+  int fd = HostDescriptor(handle);
+  if (fd < 0 || (buffer == nullptr && count > 0)) {
+    FileError = 1;
+    return;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t put = write(fd, bytes + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    // A full disk shows as a short write; callers must learn of it.
+    if (put <= 0) {
+      FileError = 1;
+      return;
+    }
+    done += static_cast<size_t>(put);
+  }
+}
+
+uint8_t ReadByte(uint16_t handle) {
+  uint8_t value = 0;
+  ReadBlock(handle, 1, &value);
+  return value;
+}
+
+uint16_t ReadWord(uint16_t handle) {
+  uint8_t bytes[2] = {0, 0};
+  ReadBlock(handle, 2, bytes);
+  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void WriteByte(uint16_t handle, uint8_t value) { WriteBlock(handle, 1, &value); }
+
+void WriteWord(uint16_t handle, uint16_t value) {
+  uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+  WriteBlock(handle, 2, bytes);
+}
+
+void SeekFile(uint16_t handle, int32_t position) {
+  FileError = 0;
+  int fd = HostDescriptor(handle);
+  if (fd < 0) {
+    FileError = 6;
+    return;
+  }
+  // DOS would take a negative position as one near 4 GB; reading there gives nothing useful.
+  if (position < 0 || lseek(fd, position, SEEK_SET) < 0) FileError = 1;
+}
+
+int32_t FilePosition(uint16_t handle) {
+  FileError = 0;
+  int fd = HostDescriptor(handle);
+  if (fd < 0) {
+    FileError = 6;
+    return 0;
+  }
+  off_t position = Position(fd);
+  return position < 0 ? 0 : Capped(position);
+}
+
+int32_t FileLength(uint16_t handle) {
+  FileError = 0;
+  int fd = HostDescriptor(handle);
+  if (fd < 0) {
+    FileError = 6;
+    return 0;
+  }
+  off_t position = Position(fd);
+  if (position < 0) return 0;
+  off_t length = lseek(fd, 0, SEEK_END);
+  if (length < 0 || lseek(fd, position, SEEK_SET) < 0) {
+    FileError = 1;
+    return 0;
+  }
+  return Capped(length);
+}
+
+bool AtEndOfFile(uint16_t handle) {
+  int32_t position = FilePosition(handle);
+  if (FileError != 0) return true;  // a reading loop over a bad handle must end
+  int32_t length = FileLength(handle);
+  return FileError != 0 || position >= length;
+}
+
+bool ChangeDirectory(const std::string& path) {
+  FileError = 0;
+  DosLocation location;
+  uint8_t error = 0;
+  if (!ResolveDirectory(path, location, error)) {
+    FileError = error;
+    return false;
+  }
+  SetDriveCurrentParts(location.drive, location.hostParts);
+  return true;
+}
+
+std::string CurrentDirectory() {
+  FileError = 0;
+  int drive = CurrentDriveNumber();
+  return DosNamesOf(DosLocation{drive, DriveCurrentParts(drive)});
+}
+
+bool SelectDrive(uint8_t drive) {
+  FileError = 0;
+  if (drive != 0) SetCurrentDriveNumber(drive);
+  return true;
+}
+
+uint8_t CurrentDrive() {
+  FileError = 0;
+  return static_cast<uint8_t>(CurrentDriveNumber());
+}

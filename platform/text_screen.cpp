@@ -1,5 +1,22 @@
 #include "platform/text_screen.h"
+
 #include <cstdio>
 #include <cstdlib>
-void WriteLine(const std::string& t) { std::printf("%s\n", t.c_str()); }
-void EndProgram(int code) { std::fflush(nullptr); std::_Exit(code); }
+
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/host/host.h"
+
+void WriteLine(const std::string& cp437Text) {
+  const std::string utf8 = Utf8FromCp437(cp437Text);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void EndProgram(int exitCode) {
+  HostShutdown();
+  DosFilesShutdown();
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
+}

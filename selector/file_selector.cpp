@@ -1,3 +1,83 @@
 #include "selector/file_selector.h"
+
+#include "platform/dos_files.h"
+#include "platform/mouse.h"
+#include "platform/vga_screen.h"
+#include "selector/selector_draw.h"
+#include "selector/selector_event.h"
+#include "selector/selector_state.h"
+
+namespace {
+
+constexpr size_t ExtensionChars = 3;
+
+std::string ListFolderOverride;
+
+std::string StartPattern(const std::string& extension) {
+  std::string pattern = "*." + extension.substr(0, ExtensionChars);
+  while (!pattern.empty() && pattern.back() == ' ') pattern.pop_back();
+  return pattern;
+}
+
+// One listing: from making the list files to removing them. False when they could not be made.
+bool ShowListing(SelectorState& s) {
+  if (!CreateListFiles(s.Lists, s.ProgramDir)) {
+    VgaDrawText("Fehler!", 19, 24, SelectorLayout::SelectedColour);
+    s.Result.clear();
+    s.Done = true;
+    RemoveListFiles(s.Lists, s.ProgramDir);
+    return false;
+  }
+  ResetForListing(s);
+  BuildLists(s.Lists, s.Pattern);
+  RedrawSelector(s, true, true, true, true);
+  while (!s.Done && !s.Rebuild) {
+    SelectorEvent(s);
+    RedrawSelector(s, s.NameDirty, s.FilesDirty, s.DirsDirty, false);
+  }
+  RemoveListFiles(s.Lists, s.ProgramDir);
+  return true;
+}
+
+}  // namespace
+
+void ResetForListing(SelectorState& s) {
+  s.NameText = s.Pattern;
+  s.ScrollPos = 1;
+  s.CursorPos = static_cast<uint8_t>(s.Pattern.size() + 1);
+  s.FileTop = s.FileSel = s.DirTop = s.DirSel = 0;
+  // Differs from the top index 0, so the first redraw paints both backgrounds and scroll bars.
+  s.FileTopDrawn = s.DirTopDrawn = 1;
+  s.Rebuild = false;
+  s.FileThumbTop = s.FileThumbBottom = s.DirThumbTop = s.DirThumbBottom = 0;
+}
+
+std::string SelectorListFolder() {
+  // The program's own folder may be read-only or shared, and a planted file of a list
+  // file's name could be truncated or read instead; the private folder is the program's alone.
+  return ListFolderOverride.empty() ? PrivateListFolder() : ListFolderOverride;
+}
+
+void OverrideSelectorListFolder(const std::string& dosFolder) { ListFolderOverride = dosFolder; }
+
 void SelectorInit() {}
-std::string SelectFile(uint16_t, uint16_t, const std::string&, const std::string&) { return {}; }
+
+std::string SelectFile(uint16_t mustExist, uint16_t startDrive, const std::string& startDir,
+                       const std::string& extension) {
+  SelectorState s;
+  s.MustExist = mustExist;
+  s.ProgramDir = SelectorListFolder();
+  s.SavedDir = CurrentDirectory();
+  s.SavedDrive = CurrentDrive();
+  SelectDrive(static_cast<uint8_t>(startDrive));
+  ChangeDirectory(startDir);
+  s.Focus = s.PrevFocus = NameBox;
+  s.Pattern = StartPattern(extension);
+  DrawSelectorFrame();
+  while (ShowListing(s) && !s.Done) {
+  }
+  SelectDrive(s.SavedDrive);
+  ChangeDirectory("\\" + s.SavedDir);
+  MouseHide();
+  return s.Result;
+}

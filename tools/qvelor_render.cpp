@@ -1,1 +1,133 @@
-int main() { return 0; }
+// qvelor-render: renders a project's morph sequence without a window.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/app_state.h"
+#include "files/bmp_file.h"
+#include "files/frame_store.h"
+#include "morph/compute.h"
+#include "morph/frame_engine.h"
+#include "morph/synthesis.h"
+#include "morph/worker_pool.h"
+#include "platform/dos_files.h"
+#include "platform/settings.h"
+#include "tools/render_frames.h"
+#include "tools/render_options.h"
+#include "tools/render_project.h"
+#include "tools/terminal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "qvelor-render: %s\n", message.c_str());
+  return 1;
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "qvelor-render: %s\n%s", message.c_str(),
+               "Try 'qvelor-render --help' for more information.\n");
+  return 2;
+}
+
+void ShowProgress(long done, long total) {
+  constexpr int Width = 40;
+  const long filled = total > 0 ? done * Width / total : Width;
+  std::string bar(static_cast<size_t>(filled), '#');
+  bar.resize(Width, '.');
+  std::fprintf(stderr, "\r[%s] %3ld%%", bar.c_str(), total > 0 ? done * 100 / total : 100);
+  std::fflush(stderr);
+}
+
+// The sizes the program's availability refresh gives the frames.
+void SetFrameSize() {
+  if (App.displayScale <= 1) {
+    App.frameWidth = App.imageWidth;
+    App.frameHeight = App.imageHeight;
+  } else {
+    App.frameWidth = App.imageWidth / App.displayScale;
+    App.frameHeight = App.imageHeight / App.displayScale;
+  }
+}
+
+bool StartUnits(std::string& error) {
+  DosFilesInit();
+  BmpInit();
+  XmsInit();
+  const uint32_t kb = XmsLargestFree();
+  if (kb <= 500 || !XmsReserve(kb)) {
+    error = "the frame store cannot be reserved (QVELOR_XMS_KB is " +
+            std::to_string(Settings().xmsKb) + " KB; more than 500 are needed)";
+    return false;
+  }
+  App.xmsKb = static_cast<int32_t>(kb);
+  FillFalloffTable();
+  return true;
+}
+
+int Render(const RenderOptions& options) {
+  std::error_code code;
+  if (!fs::is_directory(options.outputDir, code))
+    return Refuse("output folder " + options.outputDir + ": no such folder");
+  std::string error;
+  if (!StartUnits(error)) return Refuse(error);
+  if (!LoadRenderProject(options.projectPath, error)) return Refuse(error);
+  const int n = App.frameCount;
+  const int first = options.firstFrame == 0 ? 1 : options.firstFrame;
+  const int last = options.lastFrame == 0 ? n : options.lastFrame;
+  if (last > n || first > n)
+    return UsageError("the project has " + std::to_string(n) + " frames; --first and --last must lie within 1 ... " +
+                      std::to_string(n));
+  if (first > last)
+    return UsageError("--first " + std::to_string(first) + " is after the last frame " +
+                      std::to_string(last));
+  // A DOS name keeps 8 characters: a longer one would be cut and overwrite another frame.
+  if (FrameFileName(options.baseName, last).size() > 8 + 4)
+    return UsageError("--name " + options.baseName + ": with frame " + std::to_string(last) +
+                      " the file name would exceed 8 characters; use at most 5");
+  SetFrameSize();
+  if (!PrepareComputation()) {
+    const long long neededKb = (6LL * App.imageWidth * App.imageHeight +
+                                4LL * n * App.frameWidth * App.frameHeight + 1023) / 1024;
+    return Refuse("the " + std::to_string(n) + " frames need " + std::to_string(neededKb) +
+                  " KB of frame store, only " + std::to_string(App.xmsKb) +
+                  " KB are reserved (QVELOR_XMS_KB)");
+  }
+  SetEngineThreads(options.threads);
+  const bool bar = !options.quiet && StandardErrorIsTerminal();
+  auto t0=std::chrono::steady_clock::now();
+  RenderFramesToStore(first, last, bar ? ShowProgress : nullptr);
+  auto t1=std::chrono::steady_clock::now();
+  std::fprintf(stderr,"compute %.3f\n", std::chrono::duration<double>(t1-t0).count());
+  if (bar) std::fprintf(stderr, "\n");
+
+  const fs::path folder = fs::absolute(options.outputDir, code);
+  std::string folderDos = DosPathFromHost(folder.string());
+  if (folderDos.empty()) return Refuse("output folder " + options.outputDir + ": no DOS path leads there");
+  if (folderDos.back() != '\\') folderDos += '\\';
+  std::string shown = options.outputDir;
+  if (shown.back() != '/') shown += '/';
+  if (!WriteFrameFiles(folderDos, shown, options.baseName, first, last, options.verbose, error))
+    return Refuse(error);
+  std::fprintf(stderr,"write %.3f\n", std::chrono::duration<double>(std::chrono::steady_clock::now()-t1).count());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RenderOptions options;
+  std::string error;
+  if (!ParseRenderOptions(argc, argv, options, error)) return UsageError(error);
+  if (options.help) {
+    std::fputs(RenderUsage(), stdout);
+    return 0;
+  }
+  const int status = Render(options);
+  std::fflush(stdout);
+  return status;
+}

@@ -1,2 +1,120 @@
 #include "ui/help_viewer.h"
-void HelpCommand() {}
+
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "app/error_beep.h"
+#include "platform/dos_files.h"
+#include "platform/graphics_kit.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr uint32_t PageRows = 15;
+constexpr int PageColumns = 60;
+constexpr uint8_t CarriageReturn = 13;
+
+constexpr uint8_t ScanUp = 0x48;
+constexpr uint8_t ScanPageUp = 0x49;
+constexpr uint8_t ScanDown = 0x50;
+constexpr uint8_t ScanPageDown = 0x51;
+
+// One byte of the file; false at its end, and also when reading fails, so that a broken
+// file cannot hold a loop at one place.
+bool NextByte(uint16_t handle, uint8_t& b) {
+  if (AtEndOfFile(handle)) return false;
+  b = ReadByte(handle);
+  return FileError == 0;
+}
+
+uint32_t CountLines(uint16_t handle) {
+  uint32_t lines = 0;
+  SeekFile(handle, 0);
+  for (uint8_t b = 0; NextByte(handle, b);)
+    if (b == CarriageReturn) ++lines;
+  return lines;
+}
+
+void DrawPanel(int x0, int y0) {
+  DrawButton(" ", x0, y0, 496, 272);
+  DrawText("Hilfe", App.screenWidth / 2 - 20, y0 + 1);
+  HLine(x0 + 2, y0 + 16, 492, 0, 0, 0);
+}
+
+// Tracks the arrow until a key or a left click; the right button plays no part.
+// False when the viewer is to close. The arrow is off screen while a page is drawn, since the
+// page would cut into its exclusive-or lines.
+bool AwaitScroll(HelpView& view) {
+  ShowPointer();
+  while (!App.leftButton && !KeyPressed()) TrackPointer();
+  HidePointer();
+  if (!KeyPressed()) return false;
+  uint8_t scanCode = 0;
+  ReadKey(scanCode);
+  return ScrollHelp(scanCode, view.lines, view.top);
+}
+
+}  // namespace
+
+bool ScrollHelp(uint8_t scanCode, uint32_t lines, uint32_t& top) {
+  const uint32_t lastPage = lines > PageRows ? lines - PageRows : 0;
+  switch (scanCode) {
+    case ScanUp:
+      if (top > 0) --top;
+      return true;
+    case ScanPageUp:
+      top = top >= 10 ? top - 10 : 0;
+      return true;
+    case ScanDown:
+      if (top + PageRows < lines) ++top;
+      return true;
+    case ScanPageDown:
+      top = std::min(top + 10, lastPage);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ShowHelpPage(const HelpView& view) {
+  FillBox(view.textX, view.textY, PageColumns * 8, PageRows * 16, 191, 191, 191);
+  SeekFile(view.handle, 0);
+  uint8_t b = 0;
+  for (uint32_t skipped = 0; skipped < view.top && NextByte(view.handle, b);)
+    if (b == CarriageReturn) ++skipped;
+  int column = 0;
+  uint32_t row = 0;
+  while (row < PageRows && NextByte(view.handle, b)) {
+    if (b == CarriageReturn) {
+      ++row;
+      column = 0;
+    } else if (b >= 32) {
+      if (column < PageColumns)
+        DrawChar(view.textX + 8 * column, view.textY + 16 * static_cast<int>(row), b, 0, 0, 0, 0);
+      ++column;
+    }
+  }
+}
+
+void HelpCommand() {
+  HelpView view;
+  // Only read: help works from a program folder the user cannot write to.
+  if (!OpenFileReadOnly(view.handle, App.helpFilePath)) {
+    ErrorBeep();
+    return;
+  }
+  const int x0 = (App.screenWidth - 496) / 2;
+  const int y0 = (App.screenHeight - 272) / 2;
+  DrawPanel(x0, y0);
+  view.textX = x0 + 8;
+  view.textY = y0 + 24;
+  view.lines = CountLines(view.handle);
+  do {
+    ShowHelpPage(view);
+  } while (AwaitScroll(view));
+  CloseFile(view.handle);
+  App.redrawRequested = true;
+  while (App.leftButton) ReadMouse();
+}

@@ -1,3 +1,118 @@
 #include "ui/options_info.h"
-void OptionsCommand() {}
-void InfoCommand() {}
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "app/app_state.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/vga_screen.h"
+#include "ui/widgets.h"
+
+namespace {
+
+int CentreX() { return App.screenWidth / 2; }
+int CentreY() { return App.screenHeight / 2; }
+
+int16_t AskOption(const std::string& prompt, int shown) {
+  return AskNumber(prompt + IntToStr(shown) + "]", CentreX() - 170, CentreY() - 10, 340, 50,
+                   static_cast<int16_t>(shown));
+}
+
+// The blends are shown in thousandths; a value from a file that no prompt can show is shown
+// at the nearest end of the 16-bit range, which the question then refuses.
+int ThousandthsOf(Real value) {
+  if (std::isnan(value)) return 0;
+  const Real shown = std::clamp<Real>(1000.0L * value, -32768.0L, 32767.0L);
+  return static_cast<int>(std::lround(static_cast<double>(shown)));
+}
+
+void AskFrameCount() {
+  int v = App.frameCount;
+  do {
+    v = AskOption("Anzahl der Bilder (gesamt) [", v);
+  } while (v < 3 || v > 100);
+  App.frameCount = static_cast<uint8_t>(v);
+}
+
+void AskDivisor() {
+  int v = App.displayScale;
+  do {
+    v = AskOption("  1: norm. 2: kleiner [", v);
+  } while (!DivisorAccepted(v, App.imageWidth, App.imageHeight));
+  App.displayScale = static_cast<uint8_t>(v);
+}
+
+void AskBlendWindow() {
+  do {
+    do {
+      App.startBlend = AskOption("Start Blend 0..999 [", ThousandthsOf(App.startBlend)) / 1000.0L;
+    } while (!(App.startBlend >= 0 && App.startBlend < 1));
+    do {
+      App.endBlend = AskOption("End Blend 1..1000 [", ThousandthsOf(App.endBlend)) / 1000.0L;
+    } while (!(App.endBlend > 0 && App.endBlend <= 1));
+  } while (!(App.endBlend > App.startBlend));
+}
+
+void WaitForKeyOrClick() {
+  ShowPointer();
+  while (!App.leftButton && !KeyPressed()) TrackPointer();
+  if (KeyPressed()) {
+    uint8_t scanCode = 0;
+    ReadKey(scanCode);
+  }
+  while (App.leftButton) ReadMouse();
+}
+
+}  // namespace
+
+bool DivisorAccepted(int32_t divisor, int32_t imageWidth, int32_t imageHeight) {
+  if (divisor < 1 || divisor > 255) return false;
+  if (imageWidth <= 0 || imageHeight <= 0) return true;
+  return divisor <= imageWidth && divisor <= imageHeight;
+}
+
+int32_t FrameCapacity(int64_t xmsKb, int32_t imageWidth, int32_t imageHeight,
+                      int32_t frameWidth, int32_t frameHeight) {
+  const int64_t frameRoom = 4 * int64_t{frameWidth} * frameHeight;
+  if (frameRoom <= 0) return 0;
+  const int64_t free = xmsKb * 1024 - 6 * int64_t{imageWidth} * imageHeight;
+  const int64_t n = free / frameRoom;
+  return static_cast<int32_t>(std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+void OptionsCommand() {
+  const uint8_t frameCount = App.frameCount;
+  const uint8_t displayScale = App.displayScale;
+  const Real startBlend = App.startBlend;
+  const Real endBlend = App.endBlend;
+
+  DrawButton(" ", CentreX() - 180, CentreY() - 50, 360, 100);
+  DrawText("Optionen", CentreX() - 32, CentreY() - 45);
+  AskFrameCount();
+  AskDivisor();
+  AskBlendWindow();
+
+  App.redrawRequested = true;
+  App.projectModified = true;
+  if (App.frameCount != frameCount || App.displayScale != displayScale ||
+      App.startBlend != startBlend || App.endBlend != endBlend)
+    App.framesComputed = false;
+}
+
+void InfoCommand() {
+  const int cx = CentreX();
+  const int cy = CentreY();
+  DrawButton(" ", cx - 105, cy - 35, 210, 70);
+  DrawText("Info", cx - 22, cy - 31);
+  DrawText("XMS reicht zum Speichern", cx - 100, cy);
+  const int32_t n = FrameCapacity(App.xmsKb, App.imageWidth, App.imageHeight, App.frameWidth,
+                                  App.frameHeight);
+  DrawText("von " + IntToStr(n) + " Bildern.", cx - 100, cy + 16);
+  WaitForKeyOrClick();
+  App.redrawRequested = true;
+  HidePointer();
+}

@@ -1,2 +1,177 @@
 #include "ui/points_edit.h"
-void EditPointsCommand() {}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/app_state.h"
+#include "app/toolbar.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "ui/placement.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr Real PickRadius = 15.0L;
+
+// The arrow follows the mouse until a key or a click; the pick uses the spot where the
+// button came up. A key pressed while the button is held cancels the click. Returns the point
+// picked, 0 when a key is waiting instead.
+int SelectPoint() {
+  int selected = 0;
+  do {
+    ShowPointer();
+    while (!App.leftButton && !KeyPressed()) TrackPointer();
+    bool released = false;
+    if (App.leftButton) {
+      while (App.leftButton && !KeyPressed()) TrackPointer();
+      released = !App.leftButton;
+    }
+    HidePointer();
+    if (released) selected = PickPoint(App.pointerX, App.pointerY - App.toolbarHeight - 1);
+  } while (selected == 0 && !KeyPressed());
+  return selected;
+}
+
+void TakeIntoSettings(const ControlPoint& p) {
+  // newRadius has 8 bits; a radius from a file that does not fit keeps its nearest value
+  // instead of wrapping.
+  App.newRadius = static_cast<uint8_t>(std::clamp<int>(p.radius, 0, 255));
+  App.newStartTransl = p.startTransl;
+  App.newEndTransl = p.endTransl;
+}
+
+void DeletePoint(int s) {
+  for (int i = s; i < App.pointCount; ++i) App.points[i] = App.points[i + 1];
+  --App.pointCount;
+}
+
+enum class Outcome { Place, Deleted, Done, NoPoint };
+
+// The adjustment: keys change the settings (or delete, or end) until a click or another key.
+Outcome Adjust(int s) {
+  CoordinateDisplay coordinates;
+  if (s != 0) coordinates.Show(App.pointerX + 1, App.pointerY - App.toolbarHeight);
+  // With a point the reading of ShowPlacementCursor counts; without one no reading was made.
+  bool pressed = s != 0 && App.leftButton;
+  bool otherKey = false;
+  while (!pressed && !otherKey) {
+    if (s != 0) {
+      TrackPlacementCursor();
+      coordinates.Show(App.pointerX + 1, App.pointerY - App.toolbarHeight);
+      pressed = App.leftButton;
+    } else {
+      ReadMouse();
+      pressed = App.leftButton;
+    }
+    if (!KeyPressed()) continue;
+    uint8_t scanCode = 0;
+    App.lastKey = ReadKey(scanCode);
+    switch (App.lastKey) {
+      case 8:
+        if (s == 0) {
+          otherKey = true;
+        } else {
+          DeletePoint(s);
+          return Outcome::Deleted;
+        }
+        break;
+      case 13:
+      case 27:
+        return Outcome::Done;
+      default:
+        if (!ApplyNewPointKey(App.lastKey)) otherKey = true;
+        break;
+    }
+  }
+  return s != 0 ? Outcome::Place : Outcome::NoPoint;
+}
+
+void PlaceAnew(int s) {
+  ControlPoint& p = App.points[s];
+  const int t = App.toolbarHeight;
+  const int half = App.screenWidth / 2;
+
+  WaitForLeftButtonUp();
+  p.startX = static_cast<int16_t>(App.pointerX);
+  p.startY = static_cast<int16_t>(App.pointerY - t - 1);
+  DrawPointMarker(App.pointerX, App.pointerY);
+  ConfineMouseToEndImage();
+  PutMouseAt(half + p.endX, t + 1 + p.endY);
+
+  CoordinateDisplay coordinates;
+  ShowPlacementCursor();
+  coordinates.Show(App.pointerX - half + 1, App.pointerY - t);
+  while (!App.leftButton) {
+    TrackPlacementCursor();
+    coordinates.Show(App.pointerX - half + 1, App.pointerY - t);
+  }
+  WaitForLeftButtonUp();
+  HidePlacementCursor();
+  p.endX = static_cast<int16_t>(App.pointerX - half);
+  p.endY = static_cast<int16_t>(App.pointerY - t - 1);
+  DrawPointMarker(App.pointerX, App.pointerY);
+  ConfineMouseToStartImage();
+  PutMouseAt(App.pointerX - half, App.pointerY);
+
+  p.startTransl = static_cast<float>(App.newStartTransl);
+  p.endTransl = static_cast<float>(App.newEndTransl);
+  p.radius = App.newRadius;
+}
+
+// One pass: select, adjust, then delete or place anew. False when the command ends.
+bool EditOnce() {
+  ShowStatus(Cp437("Punkt auswählen"));
+  WaitForLeftButtonUp();
+  const int s = SelectPoint();
+  if (s != 0) {
+    App.framesComputed = false;
+    ErasePointMarkers(s);
+    TakeIntoSettings(App.points[s]);
+    PutMouseAt(App.points[s].startX, App.toolbarHeight + 1 + App.points[s].startY);
+    ShowPlacementCursor();
+  }
+  const Outcome outcome = Adjust(s);
+  if (s != 0) HidePlacementCursor();
+  switch (outcome) {
+    case Outcome::Place:
+      PlaceAnew(s);
+      return true;
+    case Outcome::Done:
+      // The point stays as it was, so its markers, erased at its selection, come back.
+      if (s != 0) DrawPointMarkers(s);
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+int PickPoint(int x, int y) {
+  Real best = PickRadius;
+  int selected = 0;
+  for (int i = 1; i <= App.pointCount; ++i) {
+    // Coordinates from a file may lie anywhere in 16 bits; their differences need 17.
+    const int32_t dx = std::abs(int32_t{App.points[i].startX} - x);
+    const int32_t dy = std::abs(int32_t{App.points[i].startY} - y);
+    if (!(best > dx && best > dy)) continue;
+    const Real d = std::sqrt(static_cast<Real>(dx * dx + dy * dy));
+    if (best > d) {
+      best = d;
+      selected = i;
+    }
+  }
+  return selected;
+}
+
+void EditPointsCommand() {
+  ConfineMouseToStartImage();
+  PutMouseAtStartImageCentre();
+  while (EditOnce()) {
+  }
+  ReleaseMouse();
+  App.projectModified = true;
+  DrawToolbarButtons();
+}

@@ -1,2 +1,5 @@
 #pragma once
 void EditPointsCommand();
+// The point whose start position is nearest to the image position (x, y), closer than 15
+// pixels; the lowest number among equally near ones; 0 when there is none.
+int PickPoint(int x, int y);

@@ -1,10 +1,234 @@
 #include "ui/widgets.h"
-void DrawText(const std::string&, int, int) {}
-void DrawButton(const std::string&, int, int, int, int) {}
-void ShowStatus(const std::string&) {}
-void ReadMouse() {}
-void ShowPointer() {}
-void TrackPointer() {}
-void HidePointer() {}
-int16_t AskNumber(const std::string&, int, int, int, int, int16_t c) { return c; }
-std::string AskText(const std::string&, int, int, int, int, int, const std::string& t) { return t; }
+
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "app/error_beep.h"
+#include "platform/graphics_kit.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+
+namespace {
+
+constexpr size_t MaxStringLength = 255;
+constexpr uint8_t FaceGrey = 191;
+constexpr uint8_t ShadowGrey = 100;
+
+constexpr uint8_t KeyBackspace = 8;
+constexpr uint8_t KeyEnter = 13;
+constexpr uint8_t KeyEsc = 27;
+
+std::string Clipped(const std::string& text) { return text.substr(0, std::min(text.size(), MaxStringLength)); }
+
+int TextLength(const std::string& text) { return static_cast<int>(std::min(text.size(), MaxStringLength)); }
+
+// The arrow's four lines; drawn twice at one place it leaves the screen as it was.
+void DrawArrow(int px, int py) {
+  XorOn();
+  Line(px, py, px, py + 9, 255, 255, 255);
+  Line(px, py, px + 6, py + 6, 255, 255, 255);
+  Line(px + 2, py + 8, px + 4, py + 12, 255, 255, 255);
+  Line(px + 4, py + 7, px + 6, py + 11, 255, 255, 255);
+  XorOff();
+}
+
+void DrawRaisedBox(int x, int y, int w, int h) {
+  FillBox(x, y, w, h, FaceGrey, FaceGrey, FaceGrey);
+  HLine(x + 1, y + 1, w - 2, 255, 255, 255);
+  VLine(x + 1, y + 1, h - 2, 255, 255, 255);
+  HLine(x + 1, y + h - 2, w - 2, ShadowGrey, ShadowGrey, ShadowGrey);
+  VLine(x + w - 2, y + 1, h - 2, ShadowGrey, ShadowGrey, ShadowGrey);
+}
+
+// What one entry dialog needs to know besides its buffer.
+struct EntryDialog {
+  int x, y, w, h;
+  int fieldWidth;  // the white interior of the entry field
+};
+
+void DrawEntryDialog(const std::string& title, const EntryDialog& d) {
+  DrawRaisedBox(d.x, d.y, d.w, d.h);
+  DrawText(title, d.x + d.w / 2 - 4 * TextLength(title) - 8, d.y + 2);
+  Rectangle(d.x + 10, d.y + 24, d.fieldWidth + 1, 20, 0, 0, 0);
+  DrawButton("Ok", d.x + d.w - 120, d.y + 25, 38, 18);
+  DrawButton("Cancel", d.x + d.w - 70, d.y + 25, 60, 18);
+}
+
+void ShowEntry(const std::string& buffer, const EntryDialog& d) {
+  FillBox(d.x + 11, d.y + 25, d.fieldWidth, 19, 255, 255, 255);
+  DrawText(buffer, d.x + 11, d.y + 26);
+}
+
+void SwallowKeyTypedAhead() {
+  if (KeyPressed()) {
+    uint8_t scan = 0;
+    ReadKey(scan);
+  }
+}
+
+// Waits for a key or a press of the left button; true for a key. A press is followed until
+// its release without moving the stored pointer position, which is where the click counts.
+// A key that arrives while the button is held waits for the next round, so a click is never
+// taken for a key.
+bool WaitForKeyOrClick() {
+  ShowPointer();
+  bool key = false;
+  while (true) {
+    key = KeyPressed();
+    if (key || App.leftButton) break;
+    TrackPointer();
+  }
+  if (!key) {
+    while (MouseLeftPressed()) {
+    }
+  }
+  HidePointer();
+  return key;
+}
+
+uint8_t TakeKey() {
+  uint8_t scan = 0;
+  App.lastKey = ReadKey(scan);
+  return App.lastKey;
+}
+
+enum class ClickTarget { Ok, Cancel, Elsewhere };
+
+// Only the inside of a button counts; its outline does not.
+ClickTarget ClickedButton(const EntryDialog& d) {
+  int px = App.pointerX;
+  int py = App.pointerY;
+  bool rowInside = d.y + 25 < py && py < d.y + 43;
+  if (rowInside && d.x + d.w - 120 < px && px < d.x + d.w - 82) return ClickTarget::Ok;
+  if (rowInside && d.x + d.w - 70 < px && px < d.x + d.w - 10) return ClickTarget::Cancel;
+  return ClickTarget::Elsewhere;
+}
+
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+bool IsNameCharacter(uint8_t c) {
+  return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
+}
+
+int16_t DecimalValue(const std::string& digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+void DrawText(const std::string& text, int x, int y) {
+  std::string s = Clipped(text);
+  for (size_t i = 1; i <= s.size(); ++i) {
+    DrawChar(x + 8 * static_cast<int>(i), y, static_cast<uint8_t>(s[i - 1]), 0, 0, 0, 0);
+  }
+}
+
+void DrawButton(const std::string& caption, int x, int y, int w, int h) {
+  DrawRaisedBox(x, y, w, h);
+  DrawText(caption, x + w / 2 - 4 * TextLength(caption) - 8, y + h / 2 - 8);
+}
+
+void ShowStatus(const std::string& text) {
+  FillBox(0, App.screenHeight - 19, 8 * App.statusLength + 15, 19, FaceGrey, FaceGrey, FaceGrey);
+  DrawText(text, 5, App.screenHeight - 18);
+  App.statusLength = static_cast<uint16_t>(TextLength(text));
+}
+
+void ReadMouse() {
+  uint16_t x = 0;
+  uint16_t y = 0;
+  bool left = false;
+  bool right = false;
+  MouseState(x, y, left, right);
+  App.pointerX = static_cast<uint16_t>(x >> 3);
+  App.pointerY = static_cast<uint16_t>(y >> 3);
+  App.leftButton = left;
+  App.rightButton = right;
+}
+
+void ShowPointer() {
+  ReadMouse();
+  DrawArrow(App.pointerX, App.pointerY);
+  App.drawnPointerX = App.pointerX;
+  App.drawnPointerY = App.pointerY;
+}
+
+void TrackPointer() {
+  ReadMouse();
+  if (App.pointerX == App.drawnPointerX && App.pointerY == App.drawnPointerY) return;
+  DrawArrow(App.drawnPointerX, App.drawnPointerY);
+  DrawArrow(App.pointerX, App.pointerY);
+  App.drawnPointerX = App.pointerX;
+  App.drawnPointerY = App.pointerY;
+}
+
+void HidePointer() { DrawArrow(App.drawnPointerX, App.drawnPointerY); }
+
+void RedrawPointer() {
+  DrawArrow(App.pointerX, App.pointerY);
+  App.drawnPointerX = App.pointerX;
+  App.drawnPointerY = App.pointerY;
+}
+
+int16_t AskNumber(const std::string& title, int x, int y, int w, int h, int16_t cancelValue) {
+  const EntryDialog d{x, y, w, h, 49};
+  std::string buffer;
+  DrawEntryDialog(title, d);
+  SwallowKeyTypedAhead();
+  while (true) {
+    ShowEntry(buffer, d);
+    if (WaitForKeyOrClick()) {
+      uint8_t c = TakeKey();
+      if (c == KeyBackspace) {
+        if (!buffer.empty()) buffer.pop_back();
+      } else if (c == KeyEnter) {
+        if (!buffer.empty()) return DecimalValue(buffer);
+      } else if (c == KeyEsc) {
+        return cancelValue;
+      } else if (IsDigit(c)) {
+        if (buffer.size() < 4) buffer.push_back(static_cast<char>(c));
+      } else {
+        ErrorBeep();
+      }
+      continue;
+    }
+    ClickTarget target = ClickedButton(d);
+    if (target == ClickTarget::Ok && !buffer.empty()) return DecimalValue(buffer);
+    if (target == ClickTarget::Cancel) return cancelValue;
+    ErrorBeep();
+  }
+}
+
+std::string AskText(const std::string& title, int x, int y, int w, int h, int maxLength,
+                    const std::string& initialText) {
+  const int maxChars = std::clamp(maxLength, 1, static_cast<int>(MaxStringLength));
+  const EntryDialog d{x, y, w, h, 8 * maxChars + 17};
+  const std::string initial = Clipped(initialText);
+  std::string buffer = initial;
+  DrawEntryDialog(title, d);
+  SwallowKeyTypedAhead();
+  while (true) {
+    ShowEntry(buffer, d);
+    if (WaitForKeyOrClick()) {
+      uint8_t c = TakeKey();
+      if (c == KeyBackspace) {
+        if (!buffer.empty()) buffer.pop_back();
+      } else if (c == KeyEnter) {
+        if (!buffer.empty()) return buffer;
+      } else if (c == KeyEsc) {
+        return initial;
+      } else if (IsNameCharacter(c)) {
+        if (static_cast<int>(buffer.size()) < maxChars) buffer.push_back(static_cast<char>(c));
+      } else {
+        ErrorBeep();
+      }
+      continue;
+    }
+    ClickTarget target = ClickedButton(d);
+    if (target == ClickTarget::Ok && !buffer.empty()) return buffer;
+    if (target == ClickTarget::Cancel) return initial;
+    ErrorBeep();
+  }
+}

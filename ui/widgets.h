@@ -12,6 +12,9 @@ void ReadMouse();
 void ShowPointer();
 void TrackPointer();
 void HidePointer();
+// Draws the arrow again at the position of the last reading, without reading the mouse:
+// for redrawing under the pointer inside a polling loop, so that no reading goes unexamined.
+void RedrawPointer();
 int16_t AskNumber(const std::string& title, int x, int y, int w, int h, int16_t cancelValue);
 std::string AskText(const std::string& title, int x, int y, int w, int h, int maxLength,
                     const std::string& initialText);

@@ -28,5 +28,27 @@ void HostShutdown();
 // In-process tests: run the headless backend on this script text (the same language as a
 // QVELOR_SCRIPT file), relative snapshot names taken from workDir.
 void HostStartHeadlessForTest(const std::string& scriptText, const std::string& workDir);
-// Tones the headless backend recorded so far, as "frequency:durationMs" in order.
+// Tones the headless backend recorded so far, as "frequency:durationMs" in order, separated by
+// blanks ("1000:60 666:60"); a silence is not listed.
 std::string HostRecordedTones();
+
+// The host's pointer: its pixel on the screen shown and the buttons held.
+struct HostPointer {
+  int x = 0;
+  int y = 0;
+  bool left = false;
+  bool right = false;
+};
+
+// A mouse reading: a poll that also lets the script's next mouse line take effect.
+HostPointer HostReadPointer();
+// Moves the host's pointer to this pixel of the screen shown (the driver's set-position call).
+void HostWarpPointer(int x, int y);
+// A keyboard poll: a poll that also lets the script's next key line enter the buffer.
+void HostPollKeyboard();
+// The program has taken a key out of the buffer.
+void HostKeyTaken();
+// True while the headless backend runs.
+bool HostIsHeadless();
+// Virtual milliseconds since the headless backend started (0 for the window backend).
+uint64_t HostVirtualClockMs();

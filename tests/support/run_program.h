@@ -10,12 +10,17 @@ struct RunResult {
   std::string err;  // standard error
 };
 
-// Writes the script into workDir (a fresh temporary folder when empty), runs qvelor there with
-// QVELOR_SCRIPT set and the given extra environment, and waits for it.
+// Writes the script into workDir (a fresh temporary folder when empty) as qvscript.txt, runs
+// qvelor there with QVELOR_SCRIPT set, DISPLAY and WAYLAND_DISPLAY removed and the given extra
+// environment, and waits for it. An empty value in env removes that variable, so
+// {"QVELOR_SCRIPT", ""} runs the windowed path (which then finds no display). A run still going
+// after 200 s is killed (exit code 137 and a note on err).
 RunResult RunQvelor(const std::string& script, const std::vector<std::string>& args = {},
                     const std::map<std::string, std::string>& env = {}, std::string workDir = "");
-// Runs any command line with the given environment; output captured.
+// Runs any command line (argv[0] a path) with the given environment changes (an empty value
+// removes the variable) in workDir; output captured, standard input empty.
 RunResult RunCommand(const std::vector<std::string>& argv,
                      const std::map<std::string, std::string>& env = {}, const std::string& workDir = "");
-// A new empty temporary folder, removed when the test process ends.
+// A new empty temporary folder, removed when the test process ends normally. Its name has eight
+// characters (TMPDIR or /tmp, then qvXXXXXX), so its DOS path needs no ~N alias.
 std::string MakeTempDir();

@@ -1,0 +1,33 @@
+#include "app/command_dispatch.h"
+
+#include "app/app_state.h"
+#include "files/image_pair.h"
+#include "files/project_commands.h"
+#include "files/save_frames.h"
+#include "morph/compute.h"
+#include "morph/playback.h"
+#include "ui/help_viewer.h"
+#include "ui/options_info.h"
+#include "ui/points_add.h"
+#include "ui/points_edit.h"
+
+void RunCommand(int command) {
+  switch (command) {
+    case 1: App.quitRequested = ExitCommand(); break;
+    case 2: NewProjectCommand(); break;
+    case 3: LoadProjectCommand(); break;
+    case 4: SaveProjectCommand(); break;
+    case 5: SaveProjectAsCommand(); break;
+    case 6: LoadImagePair(); break;
+    case 7: SaveAllFramesCommand(); break;
+    case 8: SaveSomeFramesCommand(); break;
+    case 9: AddPointsCommand(); break;
+    case 10: EditPointsCommand(); break;
+    case 11: ComputeSequence(); break;
+    case 12: PlaySequence(); break;
+    case 13: OptionsCommand(); break;
+    case 14: InfoCommand(); break;
+    case 15: HelpCommand(); break;
+    default: break;
+  }
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Runs toolbar command k (1 ... 15); command 1's answer becomes App.quitRequested.
+void RunCommand(int command);

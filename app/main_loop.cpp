@@ -1,0 +1,35 @@
+#include "app/app_state.h"
+#include "app/startup.h"
+#include "app/toolbar.h"
+#include "app/workspace.h"
+#include "files/bmp_file.h"
+#include "files/frame_store.h"
+#include "platform/cp437.h"
+#include "platform/graphics_kit.h"
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+
+void MainLoop() {
+  while (true) {
+    BuildWorkspace();
+    do {
+      ToolbarInteraction();
+    } while (!App.redrawRequested && !App.quitRequested);
+    if (App.quitRequested) return;
+  }
+}
+
+void Shutdown() {
+  XmsRelease();
+  for (int slot = 1; slot <= 2; ++slot) {
+    if (App.images[slot].bmp.IsOpen) BmpClose(App.images[slot].bmp);
+  }
+  SetTextMode();
+  // A key typed during the last command must not reach the shell.
+  if (KeyPressed()) {
+    uint8_t scan = 0;
+    ReadKey(scan);
+  }
+  WriteLine(std::string(16, ' ') + Cp437("... bis zum nächsten Mal mit Quintavelorn ..."));
+  EndProgram(0);
+}

@@ -1,0 +1,17 @@
+#include "files/save_frames_text.h"
+
+#include "platform/vga_screen.h"
+
+std::string FrameFileName(const std::string& startDir, const std::string& baseName, int frame) {
+  return startDir + "\\" + baseName + (frame < 10 ? "0" : "") + IntToStr(frame) + ".bmp";
+}
+
+std::string SavePathMessage(const std::string& prefix, const std::string& folder, size_t maxChars) {
+  static const std::string suffix = " gespeichert.";
+  static const std::string ellipsis = "...";
+  const size_t fixed = prefix.size() + suffix.size();
+  const size_t room = maxChars > fixed ? maxChars - fixed : 0;
+  if (folder.size() <= room) return prefix + folder + suffix;
+  const size_t tail = room > ellipsis.size() ? room - ellipsis.size() : 0;
+  return prefix + ellipsis.substr(0, room) + folder.substr(folder.size() - tail) + suffix;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The names and the message of the frame saving, as pure functions.
+#include <cstddef>
+#include <string>
+
+// startDir + "\" + base + two or more digits + ".bmp".
+std::string FrameFileName(const std::string& startDir, const std::string& baseName, int frame);
+// prefix + folder + " gespeichert.", the folder shortened from the front ("..." and its end)
+// so that the whole text has at most maxChars characters.
+std::string SavePathMessage(const std::string& prefix, const std::string& folder, size_t maxChars);

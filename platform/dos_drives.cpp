@@ -1,0 +1,127 @@
+// Drive capacities, host paths seen as DOS paths, and the program's private folder.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "platform/dos_files.h"
+#include "platform/dos_paths.h"
+
+namespace {
+
+constexpr int LastDrive = 26;
+
+struct PrivateFolder {
+  std::string hostPath;
+  pid_t owner = 0;
+  bool cleanupRegistered = false;
+};
+
+PrivateFolder Private;
+
+std::string DriveLetterPrefix(int drive) { return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\"; }
+
+// A name that is its own 8.3 name, so that no alias of it can shift while other programs
+// add folders beside it.
+std::string RandomFolderName() {
+  static const char Symbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device device;
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof Symbols) - 2);
+  std::string name = "QV";
+  while (name.size() < 8) name += Symbols[pick(device)];
+  return name;
+}
+
+std::string TemporaryBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  struct stat info {};
+  if (tmp != nullptr && tmp[0] == '/' && stat(tmp, &info) == 0 && S_ISDIR(info.st_mode)) return tmp;
+  return "/tmp";
+}
+
+bool MakePrivateFolder() {
+  std::string base = TemporaryBase();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = HostJoin(base, RandomFolderName());
+    if (mkdir(path.c_str(), 0700) == 0) {
+      chmod(path.c_str(), 0700);
+      Private.hostPath = path;
+      Private.owner = getpid();
+      if (!Private.cleanupRegistered) {
+        std::atexit(DosFilesShutdown);
+        Private.cleanupRegistered = true;
+      }
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool PrivateFolderExists() {
+  struct stat info {};
+  return !Private.hostPath.empty() && stat(Private.hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int32_t DiskCapacity(uint8_t drive) {
+  FileError = 0;
+  int number = drive == 0 ? CurrentDriveNumber() : drive;
+  struct statvfs info {};
+  if (!DriveMapped(number) || statvfs(DriveHostFolder(number).c_str(), &info) != 0) {
+    FileError = 2;
+    return 0;
+  }
+  // DOS wraps sizes past 4 GB; a large host disk shows as the largest size there is instead.
+  uint64_t kb = static_cast<uint64_t>(info.f_blocks) * info.f_frsize / 1024;
+  return kb > INT32_MAX ? INT32_MAX : static_cast<int32_t>(kb);
+}
+
+int32_t DriveCapacity(uint8_t drive) {
+  FileError = 0;
+  if (drive == 0 || (drive <= LastDrive && DriveMapped(drive))) return DiskCapacity(drive);
+  // An unmapped floppy letter is a drive that does not exist (1); an unmapped hard disk letter
+  // fails the disk service (2), and the CD-ROM check finds no drive on this host.
+  FileError = drive <= 2 || drive > LastDrive ? 1 : 2;
+  return 0;
+}
+
+std::string DosPathFromHost(const std::string& hostPath) {
+  DosLocation location;
+  if (!LocateHostPath(hostPath, location)) return {};
+  return DriveLetterPrefix(location.drive) + DosNamesOf(location);
+}
+
+std::string ProgramFilePath() {
+  char buffer[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return {};
+  return DosPathFromHost(std::string(buffer, static_cast<size_t>(length)));
+}
+
+std::string PrivateListFolder() {
+  if (!PrivateFolderExists() && !MakePrivateFolder()) return {};
+  std::string dosPath = DosPathFromHost(Private.hostPath);
+  return dosPath.empty() ? dosPath : dosPath + "\\";
+}
+
+void DosFilesShutdown() {
+  // A forked child that ends must not take its parent's folder with it.
+  if (Private.hostPath.empty() || Private.owner != getpid()) return;
+  if (DIR* dir = opendir(Private.hostPath.c_str())) {
+    while (dirent* item = readdir(dir)) {
+      std::string name = item->d_name;
+      if (name != "." && name != "..") unlink(HostJoin(Private.hostPath, name).c_str());
+    }
+    closedir(dir);
+  }
+  rmdir(Private.hostPath.c_str());
+  Private.hostPath.clear();
+}

@@ -1,0 +1,36 @@
+#include "platform/dos_handles.h"
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+constexpr uint16_t FirstHandle = 5;
+
+std::array<int, MaxOpenFiles> Descriptors = [] {
+  std::array<int, MaxOpenFiles> table{};
+  table.fill(-1);
+  return table;
+}();
+
+}  // namespace
+
+bool TakeHandle(int fd, uint16_t& handle) {
+  for (std::size_t i = 0; i < Descriptors.size(); ++i) {
+    if (Descriptors[i] < 0) {
+      Descriptors[i] = fd;
+      handle = static_cast<uint16_t>(FirstHandle + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+int HostDescriptor(uint16_t handle) {
+  if (handle < FirstHandle || handle >= FirstHandle + Descriptors.size()) return -1;
+  return Descriptors[handle - FirstHandle];
+}
+
+void ReleaseHandle(uint16_t handle) {
+  if (handle >= FirstHandle && handle < FirstHandle + Descriptors.size()) Descriptors[handle - FirstHandle] = -1;
+}

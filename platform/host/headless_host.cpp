@@ -1,0 +1,176 @@
+#include "platform/host/headless_host.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/host/key_buffer.h"
+#include "platform/png_writer.h"
+#include "platform/text_screen.h"
+
+namespace Headless {
+namespace {
+
+// A line that cannot take effect for this long means the program does not ask for it.
+constexpr uint64_t StuckAfterMs = 60000;
+// After the last line the program may still be on its way out, polling once or twice.
+constexpr uint64_t RunOnAfterEndMs = 1000;
+
+struct ToneRecord {
+  unsigned hz = 0;
+  uint64_t startMs = 0;
+  uint64_t endMs = 0;
+  bool sounding = true;
+};
+
+struct State {
+  std::vector<ScriptEvent> events;
+  size_t current = 0;
+  bool done = false;     // the current event has taken effect
+  bool entered = false;  // the current key event's keys are in the buffer
+  uint64_t clockMs = 0;
+  uint64_t currentSinceMs = 0;
+  bool usedUp = false;
+  uint64_t usedUpAtMs = 0;
+  HostPointer pointer;
+  std::string snapDir;
+  std::vector<ToneRecord> tones;
+};
+
+State S;
+
+bool HasCurrent() { return S.current < S.events.size(); }
+const ScriptEvent& Current() { return S.events[S.current]; }
+
+std::string SnapPath(const std::string& file) {
+  if (file.empty() || file[0] == '/' || S.snapDir.empty()) return file;
+  return S.snapDir + "/" + file;
+}
+
+void Finish(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  EndProgram(3);
+}
+
+// Snapshots and waits take effect by themselves; input lines wait for the program's readings.
+void TakeEffectByItself() {
+  const ScriptEvent& e = Current();
+  if (e.op == ScriptOp::Snap) {
+    if (!WriteScreenPng(SnapPath(e.file)))
+      std::fprintf(stderr, "snap failed at line %d: %s\n", e.line, e.file.c_str());
+    S.done = true;
+  } else if (e.op == ScriptOp::Wait && S.clockMs - S.currentSinceMs >= e.ms) {
+    S.done = true;
+  }
+}
+
+void Advance() {
+  if (HasCurrent() && S.done) {
+    ++S.current;
+    S.done = false;
+    S.entered = false;
+    S.currentSinceMs = S.clockMs;
+  }
+  if (!HasCurrent()) {
+    if (!S.usedUp) {
+      S.usedUp = true;
+      S.usedUpAtMs = S.clockMs;
+    }
+    return;
+  }
+  if (!S.done) TakeEffectByItself();
+}
+
+void CheckLimits() {
+  if (S.usedUp) {
+    if (S.clockMs - S.usedUpAtMs >= RunOnAfterEndMs) Finish("script ended");
+    return;
+  }
+  const ScriptEvent& e = Current();
+  const uint64_t allowed = StuckAfterMs + (e.op == ScriptOp::Wait ? e.ms : 0);
+  if (!S.done && S.clockMs - S.currentSinceMs >= allowed)
+    Finish("script stuck at line " + std::to_string(e.line));
+}
+
+bool CurrentIs(ScriptOp a, ScriptOp b = ScriptOp::Snap, ScriptOp c = ScriptOp::Snap) {
+  if (!HasCurrent() || S.done) return false;
+  const ScriptOp op = Current().op;
+  return op == a || op == b || op == c;
+}
+
+void CloseSoundingTone() {
+  if (!S.tones.empty() && S.tones.back().sounding) {
+    S.tones.back().sounding = false;
+    S.tones.back().endMs = S.clockMs;
+  }
+}
+
+}  // namespace
+
+void Start(std::vector<ScriptEvent> events, const std::string& snapDir) {
+  S = State{};
+  S.events = std::move(events);
+  S.snapDir = snapDir;
+}
+
+void Step(unsigned elapsedMs) {
+  S.clockMs += elapsedMs;
+  Advance();
+  CheckLimits();
+}
+
+HostPointer ReadPointer() {
+  Step(1);
+  if (CurrentIs(ScriptOp::Move, ScriptOp::Down, ScriptOp::Up)) {
+    const ScriptEvent& e = Current();
+    if (e.op == ScriptOp::Move) {
+      S.pointer.x = e.x;
+      S.pointer.y = e.y;
+    } else {
+      (e.right ? S.pointer.right : S.pointer.left) = e.op == ScriptOp::Down;
+    }
+    S.done = true;
+  }
+  return S.pointer;
+}
+
+void WarpPointer(int x, int y) {
+  S.pointer.x = x;
+  S.pointer.y = y;
+}
+
+void PollKeyboard() {
+  Step(1);
+  if (CurrentIs(ScriptOp::Key, ScriptOp::TypeAhead) && !S.entered) {
+    for (const BiosKey& k : Current().keys) KeyboardPush(k.character, k.scan);
+    S.entered = true;
+  }
+}
+
+void KeyTaken() {
+  if (CurrentIs(ScriptOp::Key, ScriptOp::TypeAhead) && S.entered) S.done = true;
+}
+
+void Tone(unsigned frequencyHz) {
+  CloseSoundingTone();
+  S.tones.push_back(ToneRecord{frequencyHz, S.clockMs, 0, true});
+  std::fprintf(stderr, "tone %u\n", frequencyHz);
+}
+
+void NoTone() {
+  CloseSoundingTone();
+  std::fprintf(stderr, "notone\n");
+}
+
+std::string RecordedTones() {
+  std::string list;
+  for (const ToneRecord& t : S.tones) {
+    if (!list.empty()) list += ' ';
+    const uint64_t end = t.sounding ? S.clockMs : t.endMs;
+    list += std::to_string(t.hz) + ":" + std::to_string(end - t.startMs);
+  }
+  return list;
+}
+
+uint64_t ClockMs() { return S.clockMs; }
+
+}  // namespace Headless

@@ -1,0 +1,36 @@
+#pragma once
+// Pure conversions between the host's pointer pixels, the mouse driver's units and the window.
+#include "platform/screen_state.h"
+
+struct MouseRange {
+  int xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+};
+
+struct MouseDefaults {
+  MouseRange range;
+  int x = 0, y = 0;
+};
+
+// What a reset gives on each screen: 320 x 200 (and the text screen) x 0...639, y 0...199 at
+// (320, 100); the true-colour screen eighths of a pixel, 0...(W-1)*8 by 0...(H-1)*8, centred.
+MouseDefaults MouseDefaultsFor(ScreenMode mode, int width, int height);
+// A pixel of the screen shown in driver units: true colour pixel*8; 320 x 200 column*2, row.
+void MouseUnitsFromPixel(ScreenMode mode, int px, int py, int& ux, int& uy);
+void MousePixelFromUnits(ScreenMode mode, int ux, int uy, int& px, int& py);
+int ClampToRange(int value, int low, int high);
+
+// Where a source of srcW x srcH shown at the aspect aspectW:aspectH lands, centred and as
+// large as fits, in an output of outW x outH.
+struct FitRect {
+  int x = 0, y = 0, w = 1, h = 1;
+};
+FitRect FitInto(int outW, int outH, int aspectW, int aspectH);
+// The source pixel under an output position, clamped to the source.
+void SourcePixelAt(const FitRect& rect, int srcW, int srcH, int outX, int outY, int& px, int& py);
+// The output position at the centre of a source pixel.
+void OutputPointOf(const FitRect& rect, int srcW, int srcH, int px, int py, int& outX, int& outY);
+
+// The driver's own pointer over the 320 x 200 screen: false while hidden (show counter < 0).
+bool MouseDriverPointer(int& column, int& row);
+// Puts the driver back to its state before any call: no position known, pointer hidden.
+void MouseDriverInit();

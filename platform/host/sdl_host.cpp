@@ -1,0 +1,398 @@
+// The window backend. The screen is scaled to fit the window: square pixels for the
+// true-colour screens, 4:3 for the 320 x 200 screen; the driver's pointer is drawn over the
+// 320 x 200 screen here, never into the screen itself.
+#include "platform/host/sdl_host.h"
+
+#include <SDL.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/host/driver_pointer.h"
+#include "platform/host/key_buffer.h"
+#include "platform/host/mouse_units.h"
+#include "platform/host/sdl_keys.h"
+#include "platform/screen_state.h"
+#include "platform/settings.h"
+#include "platform/text_screen.h"
+
+namespace SdlHost {
+namespace {
+
+constexpr Uint32 FrameMs = 16;  // about 60 presents a second at most
+
+struct Video {
+  bool tried = false;
+  bool available = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int srcW = 0, srcH = 0;
+  int aspectW = 4, aspectH = 3;
+  bool vga = false;
+  std::vector<uint32_t> vgaPixels;
+  uint64_t presentedChanges = ~0ull;
+  uint64_t polledChanges = ~0ull;
+  int presentedPointerX = -1, presentedPointerY = -1;
+  bool presentedPointerShown = false;
+  Uint64 lastPresentMs = 0;
+  bool dirty = true;  // the window needs drawing again (exposed, resized)
+};
+
+struct Input {
+  HostPointer pointer;
+  uint8_t pendingScan = 0;  // scan code of the key whose text input is on its way
+  bool swallowText = false;  // the key was coded already; its text input is not a second key
+};
+
+struct Audio {
+  bool tried = false;
+  SDL_AudioDeviceID device = 0;
+  int sampleRate = 44100;
+  std::atomic<unsigned> divisor{0};  // 0 = silent
+  double phase = 0;
+};
+
+Video V;
+Input In;
+Audio A;
+
+bool EnvironmentHasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+FitRect OutputRect() {
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(V.renderer, &outW, &outH);
+  return FitInto(outW, outH, V.aspectW, V.aspectH);
+}
+
+// Window coordinates and renderer output differ on high-density screens.
+void WindowToOutput(int wx, int wy, int& ox, int& oy) {
+  int winW = 1, winH = 1, outW = 1, outH = 1;
+  SDL_GetWindowSize(V.window, &winW, &winH);
+  SDL_GetRendererOutputSize(V.renderer, &outW, &outH);
+  ox = winW > 0 ? wx * outW / winW : wx;
+  oy = winH > 0 ? wy * outH / winH : wy;
+}
+
+int ScaleFor(int logicalW, int logicalH) {
+  if (Settings().scale > 0) return Settings().scale;
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  int scale = 1;
+  while (logicalW * (scale + 1) <= usable.w * 9 / 10 && logicalH * (scale + 1) <= usable.h * 9 / 10) ++scale;
+  return scale;
+}
+
+bool EnsureWindow(int logicalW, int logicalH) {
+  if (V.window) return true;
+  const int scale = ScaleFor(logicalW, logicalH);
+  V.window = SDL_CreateWindow("Quintavelorn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, logicalW * scale,
+                              logicalH * scale, SDL_WINDOW_RESIZABLE);
+  if (!V.window) return false;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  V.renderer = SDL_CreateRenderer(V.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!V.renderer) V.renderer = SDL_CreateRenderer(V.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!V.renderer) {
+    SDL_DestroyWindow(V.window);
+    V.window = nullptr;
+    return false;
+  }
+  // The program draws its own pointer on the true-colour screens, the driver's on the other.
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  return true;
+}
+
+bool MakeTexture(int w, int h) {
+  if (V.texture) SDL_DestroyTexture(V.texture);
+  V.texture = SDL_CreateTexture(V.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  V.srcW = w;
+  V.srcH = h;
+  V.presentedChanges = ~0ull;
+  V.dirty = true;
+  return V.texture != nullptr;
+}
+
+uint32_t PaletteColour(const std::array<uint8_t, 3>& dac) {
+  auto eight = [](uint8_t six) { return static_cast<uint32_t>((six & 63) << 2 | (six & 63) >> 4); };
+  return eight(dac[0]) << 16 | eight(dac[1]) << 8 | eight(dac[2]);
+}
+
+void UploadVga(const ScreenState& s) {
+  V.vgaPixels.resize(320 * 200);
+  std::array<uint32_t, 256> colours;
+  for (int i = 0; i < 256; ++i) colours[i] = PaletteColour(s.palette[i]);
+  for (size_t i = 0; i < V.vgaPixels.size(); ++i) V.vgaPixels[i] = colours[s.vga[i]];
+  int column = 0, row = 0;
+  V.presentedPointerShown = MouseDriverPointer(column, row);
+  V.presentedPointerX = column;
+  V.presentedPointerY = row;
+  if (V.presentedPointerShown) DrawDriverPointer(V.vgaPixels.data(), 320, 200, column, row);
+  SDL_UpdateTexture(V.texture, nullptr, V.vgaPixels.data(), 320 * 4);
+}
+
+void UploadTrueColor(const ScreenState& s) {
+  if (s.width != V.srcW || s.height != V.srcH || s.trueColor.size() < static_cast<size_t>((s.width + 1) * s.height))
+    return;
+  // The surface rows carry the guard column: the pitch skips it.
+  SDL_UpdateTexture(V.texture, nullptr, s.trueColor.data(), (s.width + 1) * 4);
+}
+
+bool PointerMovedOnVga() {
+  if (!V.vga) return false;
+  int column = 0, row = 0;
+  const bool shown = MouseDriverPointer(column, row);
+  return shown != V.presentedPointerShown || (shown && (column != V.presentedPointerX || row != V.presentedPointerY));
+}
+
+void Present() {
+  const ScreenState& s = Screen();
+  if (!V.window || !V.texture) return;
+  if (V.vga && s.mode == ScreenMode::Vga) UploadVga(s);
+  else if (!V.vga && s.mode == ScreenMode::TrueColor) UploadTrueColor(s);
+  SDL_SetRenderDrawColor(V.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(V.renderer);
+  const FitRect r = OutputRect();
+  const SDL_Rect dst{r.x, r.y, r.w, r.h};
+  SDL_RenderCopy(V.renderer, V.texture, nullptr, &dst);
+  SDL_RenderPresent(V.renderer);
+  V.presentedChanges = s.changes;
+  V.lastPresentMs = SDL_GetTicks64();
+  V.dirty = false;
+}
+
+bool NeedsPresent() {
+  return V.window && (V.dirty || Screen().changes != V.presentedChanges || PointerMovedOnVga());
+}
+
+void PointerFromWindow(int wx, int wy) {
+  if (!V.window || V.srcW == 0) return;
+  int ox = 0, oy = 0;
+  WindowToOutput(wx, wy, ox, oy);
+  SourcePixelAt(OutputRect(), V.srcW, V.srcH, ox, oy, In.pointer.x, In.pointer.y);
+}
+
+void KeyDown(const SDL_KeyboardEvent& e) {
+  In.swallowText = false;
+  In.pendingScan = PcScanFromSdl(e.keysym.scancode);
+  BiosKey key;
+  if (BiosKeyFromSdlKey(e.keysym, key)) {
+    KeyboardPush(key.character, key.scan);
+    In.swallowText = true;
+  }
+}
+
+void TextInput(const SDL_TextInputEvent& e) {
+  if (In.swallowText) {
+    In.swallowText = false;
+    return;
+  }
+  const std::string cp = Cp437(e.text);
+  for (size_t i = 0; i < cp.size(); ++i) {
+    BiosKey key = BiosKeyForChar(static_cast<uint8_t>(cp[i]));
+    // The key's own place wins over the US layout's guess (a German keyboard's z is at 15h).
+    if (i == 0 && In.pendingScan != 0) key.scan = In.pendingScan;
+    KeyboardPush(key.character, key.scan);
+  }
+  In.pendingScan = 0;
+}
+
+void Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: EndProgram(0);
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) EndProgram(0);
+      V.dirty = true;
+      break;
+    case SDL_MOUSEMOTION: PointerFromWindow(e.motion.x, e.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      PointerFromWindow(e.button.x, e.button.y);
+      if (e.button.button == SDL_BUTTON_LEFT) In.pointer.left = down;
+      if (e.button.button == SDL_BUTTON_RIGHT) In.pointer.right = down;
+      break;
+    }
+    case SDL_KEYDOWN: KeyDown(e.key); break;
+    case SDL_TEXTINPUT: TextInput(e.text); break;
+    default: break;
+  }
+}
+
+bool PumpEvents() {
+  bool any = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    Handle(e);
+    any = true;
+  }
+  In.swallowText = false;
+  return any;
+}
+
+void AudioCallback(void*, Uint8* stream, int len) {
+  auto* samples = reinterpret_cast<int16_t*>(stream);
+  const int count = len / 2;
+  const unsigned divisor = A.divisor.load();
+  if (divisor == 0) {
+    std::fill(samples, samples + count, int16_t{0});
+    A.phase = 0;
+    return;
+  }
+  const double step = 1193180.0 / divisor / A.sampleRate;
+  for (int i = 0; i < count; ++i) {
+    samples[i] = A.phase < 0.5 ? 3000 : -3000;
+    A.phase += step;
+    if (A.phase >= 1.0) A.phase -= static_cast<int>(A.phase);
+  }
+}
+
+// Sound libraries complain on standard error when the machine has no sound card; a missing
+// speaker is no error of the program's, so their complaints are not shown.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && devNull >= 0) dup2(devNull, 2);
+    if (devNull >= 0) close(devNull);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, 2);
+    close(saved_);
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+void EnsureAudio() {
+  if (A.tried) return;
+  A.tried = true;
+  QuietStandardError quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{}, have{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = AudioCallback;
+  A.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (A.device == 0) return;
+  A.sampleRate = have.freq > 0 ? have.freq : 44100;
+  SDL_PauseAudioDevice(A.device, 0);
+}
+
+}  // namespace
+
+bool HasDisplay() {
+  if (V.tried) return V.available;
+  V.tried = true;
+  if (!EnvironmentHasDisplay()) return false;
+  V.available = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return V.available;
+}
+
+bool OpenTrueColor(int width, int height) {
+  if (!HasDisplay() || !EnsureWindow(width, height)) return false;
+  V.vga = false;
+  V.aspectW = width;
+  V.aspectH = height;
+  if (!MakeTexture(width, height)) return false;
+  Present();
+  return true;
+}
+
+void OpenVga() {
+  if (!HasDisplay() || !EnsureWindow(320, 240)) return;
+  V.vga = true;
+  V.aspectW = 4;
+  V.aspectH = 3;
+  if (MakeTexture(320, 200)) Present();
+}
+
+void CloseToText() {
+  if (V.texture) SDL_DestroyTexture(V.texture);
+  if (V.renderer) SDL_DestroyRenderer(V.renderer);
+  if (V.window) {
+    SDL_StopTextInput();
+    SDL_DestroyWindow(V.window);
+  }
+  V.texture = nullptr;
+  V.renderer = nullptr;
+  V.window = nullptr;
+  V.srcW = V.srcH = 0;
+}
+
+void Poll() {
+  const bool events = PumpEvents();
+  const uint64_t changes = Screen().changes;
+  const bool drawing = changes != V.polledChanges;
+  V.polledChanges = changes;
+  if (NeedsPresent() && SDL_GetTicks64() - V.lastPresentMs >= FrameMs) Present();
+  // A program that only waits for input costs a millisecond's sleep per look.
+  if (!events && !drawing) SDL_Delay(1);
+}
+
+void WaitRetrace() {
+  PumpEvents();
+  const Uint64 due = V.lastPresentMs + FrameMs;
+  for (Uint64 now = SDL_GetTicks64(); now < due; now = SDL_GetTicks64()) {
+    SDL_Delay(static_cast<Uint32>(std::min<Uint64>(due - now, 2)));
+    PumpEvents();
+  }
+  if (NeedsPresent()) Present();
+  else V.lastPresentMs = SDL_GetTicks64();
+}
+
+void Delay(unsigned delayMs) {
+  const Uint64 end = SDL_GetTicks64() + delayMs;
+  for (Uint64 now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
+    PumpEvents();
+    if (NeedsPresent() && now - V.lastPresentMs >= FrameMs) Present();
+    SDL_Delay(static_cast<Uint32>(std::min<Uint64>(end - now, 1)));
+  }
+}
+
+void Tone(unsigned frequencyHz) {
+  EnsureAudio();
+  A.divisor.store(SpeakerDivisor(frequencyHz));
+}
+
+void NoTone() { A.divisor.store(0); }
+
+void Shutdown() {
+  if (A.device) SDL_CloseAudioDevice(A.device);
+  A.device = 0;
+  CloseToText();
+  SDL_Quit();
+}
+
+HostPointer Pointer() { return In.pointer; }
+
+void WarpPointer(int x, int y) {
+  In.pointer.x = x;
+  In.pointer.y = y;
+  if (!V.window || V.srcW == 0 || !(SDL_GetWindowFlags(V.window) & SDL_WINDOW_INPUT_FOCUS)) return;
+  int ox = 0, oy = 0;
+  OutputPointOf(OutputRect(), V.srcW, V.srcH, x, y, ox, oy);
+  int winW = 1, winH = 1, outW = 1, outH = 1;
+  SDL_GetWindowSize(V.window, &winW, &winH);
+  SDL_GetRendererOutputSize(V.renderer, &outW, &outH);
+  SDL_WarpMouseInWindow(V.window, outW > 0 ? ox * winW / outW : ox, outH > 0 ? oy * winH / outH : oy);
+}
+
+}  // namespace SdlHost

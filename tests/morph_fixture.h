@@ -1,0 +1,112 @@
+#pragma once
+// Shared by the morph engine's tests: one frame store per test binary, a source pair of
+// patterned pictures put straight into it, a true-colour screen, and points made simply.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/app_state.h"
+#include "files/frame_store.h"
+#include "morph/synthesis.h"
+#include "platform/graphics_kit.h"
+#include "platform/screen_state.h"
+#include "platform/settings.h"
+
+namespace morph_test {
+
+constexpr uint32_t StoreKb = 160 * 1024;
+
+// The store emulates one reservation per process, so the first test to need it makes it.
+inline void ReserveStoreOnce() {
+  static const bool reserved = [] {
+    HostSettings settings = Settings();
+    settings.xmsKb = StoreKb;
+    OverrideSettings(settings);
+    return XmsReserve(StoreKb);
+  }();
+  ASSERT_TRUE(reserved);
+  App.xmsKb = static_cast<int32_t>(StoreKb);
+}
+
+// Pixel (x, y) of image n, counted from 0: every pixel differs from its neighbours, so a
+// displaced sample shows up in the colour.
+inline void PatternPixel(int n, int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red) {
+  blue = static_cast<uint8_t>(x * 7 + y * 3 + n * 50);
+  green = static_cast<uint8_t>(x * 3 + y * 11 + n * 90);
+  red = static_cast<uint8_t>((x ^ y) * 5 + n * 17);
+}
+
+// Puts a w x h pair into the store as the loader would and sets the sizes for displayScale.
+inline void LoadPatternPair(int width, int height, uint8_t displayScale = 1) {
+  ReserveStoreOnce();
+  App.imageWidth = width;
+  App.imageHeight = height;
+  App.frameBase = width * height * 6;
+  App.displayScale = displayScale;
+  const int s = displayScale <= 1 ? 1 : displayScale;
+  App.frameWidth = width / s;
+  App.frameHeight = height / s;
+  App.images[1].bmp.Height = static_cast<uint16_t>(height);
+  App.images[1].bmp.Width = static_cast<uint16_t>(width);
+  App.images[1].fileName = "START.BMP";
+  App.images[2].fileName = "END.BMP";
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int n = 1; n <= 2; ++n) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x)
+        PatternPixel(n, x, y, row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+      XmsWrite(static_cast<uint32_t>(row.size()), row.data(),
+               static_cast<uint32_t>((n - 1) * width * height * 3 + y * width * 3));
+    }
+  }
+}
+
+inline void OpenScreen(int width = 640, int height = 480) {
+  App.screenWidth = static_cast<uint16_t>(width);
+  App.screenHeight = static_cast<uint16_t>(height);
+  ResetTrueColorSurface(width, height);
+  Screen().mode = ScreenMode::TrueColor;
+  XorOff();
+}
+
+inline ControlPoint MakePoint(int sx, int sy, int ex, int ey, int radius, float st = 0.0f,
+                              float et = 1.0f) {
+  ControlPoint p;
+  p.startX = static_cast<int16_t>(sx);
+  p.startY = static_cast<int16_t>(sy);
+  p.endX = static_cast<int16_t>(ex);
+  p.endY = static_cast<int16_t>(ey);
+  p.radius = static_cast<int16_t>(radius);
+  p.startTransl = st;
+  p.endTransl = et;
+  return p;
+}
+
+inline void SetPoints(const std::vector<ControlPoint>& points) {
+  App.pointCount = static_cast<uint16_t>(points.size());
+  for (size_t i = 0; i < points.size(); ++i) App.points[i + 1] = points[i];
+}
+
+// Frame k (from 1) of the store, as its rows lie there.
+inline std::vector<uint8_t> StoredFrame(int k) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(App.frameWidth) * App.frameHeight * 4);
+  XmsRead(static_cast<uint32_t>(bytes.size()),
+          static_cast<uint32_t>(App.frameBase + (k - 1) * App.frameBytes), bytes.data());
+  return bytes;
+}
+
+inline void ClearFrames(int count) {
+  const std::vector<uint8_t> marker(static_cast<size_t>(App.frameWidth) * App.frameHeight * 4, 0xAB);
+  for (int k = 1; k <= count; ++k)
+    XmsWrite(static_cast<uint32_t>(marker.size()), marker.data(),
+             static_cast<uint32_t>(App.frameBase + (k - 1) * App.frameBytes));
+}
+
+// A fresh program state with the falloff table filled, as start-up leaves it.
+inline void ResetApp() {
+  App = AppState();
+  FillFalloffTable();
+}
+
+}  // namespace morph_test

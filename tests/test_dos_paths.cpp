@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "dos_fixture.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+using dos_test::DosDriveTest;
+namespace fs = std::filesystem;
+
+class DosPaths : public DosDriveTest {
+ protected:
+  void SetUp() override {
+    DosDriveTest::SetUp();
+    MakeDir("Bilder/2024");
+    MakeDir("long folder name/deeper");
+    MakeDir(".hidden");
+    MakeFile("a.bmp");
+  }
+};
+
+struct ChangeCase {
+  const char* start;  // as CurrentDirectory gives it
+  const char* path;
+  uint8_t error;
+  const char* after;  // the current directory afterwards
+};
+
+TEST_F(DosPaths, ChangeDirectoryResolvesAsDos) {
+  const ChangeCase cases[] = {
+      {"", "BILDER", 0, "BILDER"},
+      {"", "bilder", 0, "BILDER"},
+      {"", "Bilder   ", 0, "BILDER"},
+      {"", "\\BILDER\\2024", 0, "BILDER\\2024"},
+      {"", "/bilder/2024", 0, "BILDER\\2024"},
+      {"BILDER", "2024", 0, "BILDER\\2024"},
+      {"BILDER\\2024", "..", 0, "BILDER"},
+      {"BILDER\\2024", "..\\..", 0, ""},
+      {"BILDER", "..\\LONGFO~1\\DEEPER", 0, "LONGFO~1\\DEEPER"},
+      {"", "..", 0, ""},
+      {"", "..\\..\\BILDER", 0, "BILDER"},
+      {"BILDER", ".", 0, "BILDER"},
+      {"BILDER", "\\", 0, ""},
+      {"BILDER", "D:", 0, "BILDER"},
+      {"", "D:\\BILDER\\", 0, "BILDER"},
+      {"", "d:bilder", 0, "BILDER"},
+      {"", "HIDDEN~1", 0, "HIDDEN~1"},
+      {"BILDER", "", 3, "BILDER"},
+      {"BILDER", "A.BMP", 3, "BILDER"},
+      {"BILDER", "\\A.BMP", 3, "BILDER"},
+      {"BILDER", "NOPE", 3, "BILDER"},
+      {"BILDER", "\\NOPE\\2024", 3, "BILDER"},
+      {"BILDER", "\\BILDER\\\\2024", 3, "BILDER"},
+      {"BILDER", "\\long folder name", 3, "BILDER"},
+      {"BILDER", "Q:\\", 15, "BILDER"},
+  };
+  for (const ChangeCase& c : cases) {
+    ASSERT_TRUE(ChangeDirectory(std::string("\\") + c.start)) << c.start;
+    EXPECT_EQ(c.error == 0, ChangeDirectory(c.path)) << c.path;
+    EXPECT_EQ(c.error, FileError) << c.path;
+    EXPECT_EQ(c.after, CurrentDirectory()) << c.start << " + " << c.path;
+    EXPECT_EQ(4, CurrentDrive());
+  }
+}
+
+TEST_F(DosPaths, EveryDriveKeepsItsOwnDirectory) {
+  fs::path other = root_ / "Bilder";
+  MapDrives({{'D', root_}, {'E', other}});
+  SelectDrive(4);
+  ASSERT_TRUE(ChangeDirectory("LONGFO~1"));
+  ASSERT_TRUE(ChangeDirectory("E:2024"));
+  EXPECT_EQ(4, CurrentDrive()) << "a path on another drive does not select it";
+  EXPECT_EQ("LONGFO~1", CurrentDirectory());
+  EXPECT_TRUE(SelectDrive(5));
+  EXPECT_EQ(5, CurrentDrive());
+  EXPECT_EQ("2024", CurrentDirectory());
+  EXPECT_TRUE(SelectDrive(0));
+  EXPECT_EQ(5, CurrentDrive());
+  SelectDrive(7);
+  EXPECT_EQ(5, CurrentDrive()) << "a drive that does not exist is not selected";
+  SelectDrive(4);
+  EXPECT_EQ("LONGFO~1", CurrentDirectory());
+  uint16_t h = 0;
+  ASSERT_TRUE(CreateFile(h, "E:NEW.BMP"));
+  CloseFile(h);
+  EXPECT_TRUE(fs::exists(root_ / "Bilder" / "2024" / "NEW.BMP")) << "relative to E:'s own directory";
+}
+
+TEST_F(DosPaths, StartsInTheHostWorkingDirectory) {
+  char saved[PATH_MAX];
+  ASSERT_NE(nullptr, getcwd(saved, sizeof saved));
+  ASSERT_EQ(0, chdir(Host("long folder name/deeper").c_str()));
+  DosFilesInit();
+  EXPECT_EQ(4, CurrentDrive());
+  EXPECT_EQ("LONGFO~1\\DEEPER", CurrentDirectory());
+  ASSERT_EQ(0, chdir(saved));
+}
+
+TEST_F(DosPaths, ADirectoryThatVanishesFallsBackToItsParent) {
+  ASSERT_TRUE(ChangeDirectory("\\BILDER\\2024"));
+  fs::remove(Host("Bilder/2024"));
+  EXPECT_EQ("BILDER", CurrentDirectory());
+}
+
+TEST_F(DosPaths, AnAliasKeepsItsFolderWhileNeighboursComeAndGo) {
+  MakeDir("picture folder b");
+  ASSERT_TRUE(ChangeDirectory("\\PICTUR~1"));
+  std::string taken = DosPathFromHost(Host("picture folder b"));
+  EXPECT_EQ("D:\\PICTUR~1", taken);
+  MakeDir("picture folder a");  // sorts first: a fresh program would call it PICTUR~1
+  fs::remove(Host("long folder name/deeper"));
+  fs::remove(Host("long folder name"));
+  EXPECT_EQ("PICTUR~1", CurrentDirectory());
+  EXPECT_EQ(taken, DosPathFromHost(Host("picture folder b")));
+  uint16_t h = 0;
+  ASSERT_TRUE(CreateFile(h, taken + "\\NEW.BMP"));
+  CloseFile(h);
+  EXPECT_TRUE(fs::exists(Host("picture folder b/NEW.BMP")));
+  EXPECT_EQ("D:\\PICTUR~2", DosPathFromHost(Host("picture folder a")));
+  MakeDir("long folder other");
+  EXPECT_EQ("D:\\LONGFO~2", DosPathFromHost(Host("long folder other"))) << "the alias of a folder gone is not reused";
+}
+
+TEST_F(DosPaths, HostPathsThroughTheLongestMapping) {
+  MapDrives({{'D', root_}, {'E', root_ / "Bilder"}});
+  EXPECT_EQ("D:\\A.BMP", DosPathFromHost(Host("a.bmp")));
+  EXPECT_EQ("E:\\2024", DosPathFromHost(Host("Bilder/2024")));
+  EXPECT_EQ("E:\\", DosPathFromHost(Host("Bilder")));
+  EXPECT_EQ("D:\\LONGFO~1\\DEEPER", DosPathFromHost(Host("long folder name/./deeper/")));
+  EXPECT_EQ("E:\\", DosPathFromHost(Host("Bilder/2024/..")));
+  EXPECT_EQ("D:\\NOT-YET.TXT", DosPathFromHost(Host("not-yet.txt")));
+  EXPECT_EQ("C:\\", DosPathFromHost("/"));
+  MapDrives({{'C', root_ / "Bilder"}});
+  EXPECT_EQ("", DosPathFromHost("/")) << "outside every drive";
+}
+
+TEST_F(DosPaths, ProgramFileOpensThroughItsDosPath) {
+  std::string path = ProgramFilePath();
+  ASSERT_EQ("C:\\", path.substr(0, 3));
+  uint16_t h = 0;
+  ASSERT_TRUE(OpenFileReadOnly(h, path)) << path;
+  char exe[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(static_cast<int32_t>(fs::file_size(std::string(exe, length))), FileLength(h));
+  CloseFile(h);
+}
+
+TEST_F(DosPaths, PrivateFolderIsOwnerOnlyAndGoesAway) {
+  std::string folder = PrivateListFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ('\\', folder.back());
+  EXPECT_EQ(folder, PrivateListFolder()) << "made once";
+  uint16_t h = 0;
+  ASSERT_TRUE(CreateFile(h, folder + "~flist1.$$$"));
+  WriteBlock(h, 12, "A.BMP       ");
+  ASSERT_TRUE(CloseFile(h));
+  DirEntry entry;
+  ResetSearch();
+  FindEntry(folder + "~FLIST1.$$$", 0, entry);
+  EXPECT_EQ(0, FileError);
+  EXPECT_EQ(12, entry.Size);
+
+  std::string last = folder.substr(0, folder.size() - 1);
+  std::string name = last.substr(last.rfind('\\') + 1);
+  fs::path host = fs::temp_directory_path() / name;
+  ASSERT_TRUE(fs::is_directory(host)) << host;
+  struct stat info {};
+  ASSERT_EQ(0, stat(host.c_str(), &info));
+  EXPECT_EQ(0700u, info.st_mode & 0777);
+  DosFilesShutdown();
+  EXPECT_FALSE(fs::exists(host));
+  EXPECT_NE(folder, PrivateListFolder()) << "a new one after shutdown";
+  DosFilesShutdown();
+}
+
+}  // namespace

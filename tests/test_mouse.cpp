@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "platform/host/host.h"
+#include "platform/host/mouse_units.h"
+#include "platform/mouse.h"
+#include "platform/screen_state.h"
+#include "platform/settings.h"
+
+namespace {
+
+struct Reading {
+  uint16_t x = 0, y = 0;
+  bool left = false, right = false;
+};
+
+Reading Read() {
+  Reading r;
+  MouseState(r.x, r.y, r.left, r.right);
+  return r;
+}
+
+void ShowScreen(ScreenMode mode, int width = 640, int height = 480) {
+  ScreenState& s = Screen();
+  s.mode = mode;
+  s.width = width;
+  s.height = height;
+}
+
+class Mouse : public testing::Test {
+ protected:
+  void SetUp() override { OverrideSettings(HostSettings{}); }
+  void TearDown() override { OverrideSettings(HostSettings{}); }
+  void Start(const char* script, ScreenMode mode, int width = 640, int height = 480) {
+    ShowScreen(mode, width, height);
+    HostStartHeadlessForTest(script, "");
+    ASSERT_TRUE(MouseReset());
+  }
+};
+
+TEST(MouseUnits, PixelsAndDriverUnitsOfEachScreen) {
+  struct Case {
+    ScreenMode mode;
+    int px, py, ux, uy;
+  };
+  for (const Case& c : {Case{ScreenMode::TrueColor, 160, 100, 1280, 800}, Case{ScreenMode::TrueColor, 639, 479, 5112, 3832},
+                        Case{ScreenMode::Vga, 160, 100, 320, 100}, Case{ScreenMode::Vga, 319, 199, 638, 199}}) {
+    int ux = 0, uy = 0, px = 0, py = 0;
+    MouseUnitsFromPixel(c.mode, c.px, c.py, ux, uy);
+    EXPECT_EQ(ux, c.ux);
+    EXPECT_EQ(uy, c.uy);
+    MousePixelFromUnits(c.mode, c.ux + 1, c.uy, px, py);  // a unit more is still the same pixel
+    EXPECT_EQ(px, c.px);
+    EXPECT_EQ(py, c.py);
+  }
+}
+
+TEST(MouseUnits, ResetDefaultsOfEachScreen) {
+  struct Case {
+    ScreenMode mode;
+    int width, height;
+    MouseRange range;
+    int x, y;
+  };
+  for (const Case& c : {Case{ScreenMode::Vga, 0, 0, {0, 0, 639, 199}, 320, 100},
+                        Case{ScreenMode::Text, 0, 0, {0, 0, 639, 199}, 320, 100},
+                        Case{ScreenMode::TrueColor, 640, 480, {0, 0, 5112, 3832}, 2560, 1920},
+                        Case{ScreenMode::TrueColor, 800, 600, {0, 0, 6392, 4792}, 3200, 2400}}) {
+    const MouseDefaults d = MouseDefaultsFor(c.mode, c.width, c.height);
+    EXPECT_EQ(d.range.xmax, c.range.xmax);
+    EXPECT_EQ(d.range.ymax, c.range.ymax);
+    EXPECT_EQ(d.range.xmin, 0);
+    EXPECT_EQ(d.range.ymin, 0);
+    EXPECT_EQ(d.x, c.x);
+    EXPECT_EQ(d.y, c.y);
+  }
+}
+
+TEST(MouseUnits, WindowFitKeepsTheAspectAndMapsBackToTheSamePixel) {
+  struct Case {
+    int outW, outH, aspectW, aspectH;
+    FitRect expected;
+  };
+  for (const Case& c : {Case{1280, 960, 640, 480, {0, 0, 1280, 960}}, Case{1000, 600, 4, 3, {100, 0, 800, 600}},
+                        Case{800, 1000, 800, 600, {0, 200, 800, 600}}}) {
+    const FitRect r = FitInto(c.outW, c.outH, c.aspectW, c.aspectH);
+    EXPECT_EQ(r.x, c.expected.x);
+    EXPECT_EQ(r.y, c.expected.y);
+    EXPECT_EQ(r.w, c.expected.w);
+    EXPECT_EQ(r.h, c.expected.h);
+  }
+  // The 320 x 200 screen stretched to 4:3 in an odd window: every pixel's centre maps back.
+  const FitRect r = FitInto(997, 701, 4, 3);
+  for (int px : {0, 1, 159, 318, 319})
+    for (int py : {0, 1, 99, 199}) {
+      int ox = 0, oy = 0, bx = -1, by = -1;
+      OutputPointOf(r, 320, 200, px, py, ox, oy);
+      SourcePixelAt(r, 320, 200, ox, oy, bx, by);
+      EXPECT_EQ(bx, px);
+      EXPECT_EQ(by, py);
+    }
+  int bx = 0, by = 0;
+  SourcePixelAt(r, 320, 200, -50, 5000, bx, by);  // outside the picture: its nearest edge
+  EXPECT_EQ(bx, 0);
+  EXPECT_EQ(by, 199);
+}
+
+TEST_F(Mouse, FollowsTheHostPointerInEighthsOfAPixel) {
+  Start("move 100 50\ndown\nup\ndown right\n", ScreenMode::TrueColor);
+  Reading r = Read();
+  EXPECT_EQ(r.x, 800);
+  EXPECT_EQ(r.y, 400);
+  EXPECT_FALSE(r.left);
+  EXPECT_TRUE(MouseLeftPressed());
+  EXPECT_FALSE(MouseLeftPressed());
+  EXPECT_TRUE(MouseRightPressed());
+}
+
+TEST_F(Mouse, SelectionScreenReadsTwiceTheColumn) {
+  Start("move 10 20\nmove 400 300\n", ScreenMode::Vga);
+  Reading r = Read();
+  EXPECT_EQ(r.x, 20);
+  EXPECT_EQ(r.y, 20);
+  r = Read();  // beyond the reset's range of 0 ... 639, 0 ... 199
+  EXPECT_EQ(r.x, 639);
+  EXPECT_EQ(r.y, 199);
+}
+
+TEST_F(Mouse, WindowHoldsThePositionAndSwapsReversedBounds) {
+  Start("move 5 5\nmove 600 400\nmove 300 200\n", ScreenMode::TrueColor);
+  MouseSetWindow(800, 400, 2400, 1600);
+  Reading r = Read();
+  EXPECT_EQ(r.x, 800);
+  EXPECT_EQ(r.y, 400);
+  r = Read();
+  EXPECT_EQ(r.x, 2400);
+  EXPECT_EQ(r.y, 1600);
+  MouseSetWindow(4000, 3000, 0, 0);
+  r = Read();
+  EXPECT_EQ(r.x, 2400);
+  EXPECT_EQ(r.y, 1600);
+}
+
+TEST_F(Mouse, SettingTheWindowClampsThePositionAtOnce) {
+  Start("", ScreenMode::TrueColor);
+  MouseSetPosition(4000, 3000);
+  MouseSetWindow(0, 0, 1000, 1000);
+  const Reading r = Read();
+  EXPECT_EQ(r.x, 1000);
+  EXPECT_EQ(r.y, 1000);
+}
+
+TEST_F(Mouse, SetPositionIsNotUndoneByTheHostsEchoOfIt) {
+  Start("move 160 100\nmove 161 100\n", ScreenMode::TrueColor);
+  MouseSetPosition(1283, 805);
+  Reading r = Read();  // the host pointer arrives at the pixel that was set
+  EXPECT_EQ(r.x, 1283);
+  EXPECT_EQ(r.y, 805);
+  r = Read();
+  EXPECT_EQ(r.x, 1288);
+  EXPECT_EQ(r.y, 800);
+}
+
+TEST_F(Mouse, SetPositionIsClampedIntoTheWindow) {
+  Start("", ScreenMode::TrueColor);
+  MouseSetWindow(8, 8, 80, 80);
+  MouseSetPosition(1280, 0);
+  const Reading r = Read();
+  EXPECT_EQ(r.x, 80);
+  EXPECT_EQ(r.y, 8);
+}
+
+TEST_F(Mouse, ResetPutsTheDefaultsOfTheScreenShownBack) {
+  Start("", ScreenMode::TrueColor, 800, 600);
+  MouseSetWindow(0, 0, 100, 100);
+  ASSERT_TRUE(MouseReset());
+  Reading r = Read();
+  EXPECT_EQ(r.x, 3200);
+  EXPECT_EQ(r.y, 2400);
+  MouseSetPosition(9999, 9999);
+  r = Read();
+  EXPECT_EQ(r.x, 6392);
+  EXPECT_EQ(r.y, 4792);
+}
+
+TEST_F(Mouse, RatioHasNoEffectInAbsoluteMode) {
+  Start("move 10 10\n", ScreenMode::TrueColor);
+  MouseSetRatio(10, 10);
+  const Reading r = Read();
+  EXPECT_EQ(r.x, 80);
+  EXPECT_EQ(r.y, 80);
+}
+
+TEST_F(Mouse, DriverPointerFollowsTheShowCounter) {
+  Start("", ScreenMode::Vga);
+  int column = -1, row = -1;
+  EXPECT_FALSE(MouseDriverPointer(column, row)) << "a reset hides the pointer";
+  MouseShow();
+  ASSERT_TRUE(MouseDriverPointer(column, row));
+  EXPECT_EQ(column, 160);
+  EXPECT_EQ(row, 100);
+  MouseShow();  // the counter stops at 0: one hide hides it again
+  MouseHide();
+  EXPECT_FALSE(MouseDriverPointer(column, row));
+  MouseHide();
+  MouseShow();
+  EXPECT_FALSE(MouseDriverPointer(column, row)) << "two hides need two shows";
+  MouseShow();
+  EXPECT_TRUE(MouseDriverPointer(column, row));
+  ASSERT_TRUE(MouseReset());
+  EXPECT_FALSE(MouseDriverPointer(column, row));
+}
+
+TEST_F(Mouse, WithoutADriverNothingAnswers) {
+  HostSettings settings;
+  settings.noMouse = true;
+  OverrideSettings(settings);
+  ShowScreen(ScreenMode::TrueColor);
+  HostStartHeadlessForTest("move 100 100\ndown\n", "");
+  EXPECT_FALSE(MouseDetect());
+  EXPECT_FALSE(MouseReset());
+  MouseShow();
+  int column = 0, row = 0;
+  EXPECT_FALSE(MouseDriverPointer(column, row));
+  Reading r = Read();
+  r = Read();
+  EXPECT_EQ(r.x, 0);
+  EXPECT_EQ(r.y, 0);
+  EXPECT_FALSE(r.left);
+}
+
+}  // namespace

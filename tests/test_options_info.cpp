@@ -1,0 +1,199 @@
+#include "ui/options_info.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+struct CapacityCase {
+  const char* what;
+  int64_t xmsKb;
+  int32_t imageWidth, imageHeight, frameWidth, frameHeight;
+  int32_t expected;
+};
+
+void PrintTo(const CapacityCase& c, std::ostream* out) { *out << c.what; }
+
+class CapacityTest : public ::testing::TestWithParam<CapacityCase> {};
+
+TEST_P(CapacityTest, CountsTheFramesBesideBothImages) {
+  const CapacityCase& c = GetParam();
+  EXPECT_EQ(FrameCapacity(c.xmsKb, c.imageWidth, c.imageHeight, c.frameWidth, c.frameHeight), c.expected)
+      << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CapacityTest,
+    ::testing::Values(
+        CapacityCase{"4096 KB and 320 x 240", 4096, 320, 240, 320, 240, 12},
+        CapacityCase{"halved frames hold four times as many", 4096, 320, 240, 160, 120, 48},
+        CapacityCase{"a frame of no pixels", 4096, 320, 240, 0, 0, 0},
+        CapacityCase{"a frame of no rows", 4096, 320, 240, 320, 0, 0},
+        CapacityCase{"131072 KB and 640 x 480", 131072, 640, 480, 640, 480, 107},
+        // 2 GB of extended memory already overflows 32 bits when taken in bytes.
+        CapacityCase{"2 GB", 2097152, 320, 240, 320, 240, 6989},
+        CapacityCase{"beyond 32 bits of frames", 2147483647, 4, 1, 1, 1, std::numeric_limits<int32_t>::max()},
+        CapacityCase{"less than one frame of room", 600, 320, 240, 320, 240, 0}));
+
+struct DivisorCase {
+  int32_t divisor, width, height;
+  bool accepted;
+};
+
+void PrintTo(const DivisorCase& c, std::ostream* out) {
+  *out << c.divisor << " for " << c.width << " x " << c.height;
+}
+
+class DivisorTest : public ::testing::TestWithParam<DivisorCase> {};
+
+TEST_P(DivisorTest, KeepsFramesFromShrinkingToNothing) {
+  const DivisorCase& c = GetParam();
+  EXPECT_EQ(DivisorAccepted(c.divisor, c.width, c.height), c.accepted)
+      << c.divisor << " for " << c.width << " x " << c.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DivisorTest,
+                         ::testing::Values(DivisorCase{0, 320, 240, false}, DivisorCase{1, 320, 240, true},
+                                           DivisorCase{3, 320, 240, true}, DivisorCase{255, 640, 480, true},
+                                           DivisorCase{256, 640, 480, false}, DivisorCase{240, 320, 240, true},
+                                           DivisorCase{241, 320, 240, false}, DivisorCase{9, 8, 200, false},
+                                           DivisorCase{8, 8, 200, true}, DivisorCase{200, 0, 0, true}));
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The two commands on the headless backend.
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "platform/graphics_kit.h"
+#include "tests/ui_fixture.h"
+#include "ui/widgets.h"
+
+namespace {
+
+using namespace ui_test;
+
+// One answer to one question. Every dialog throws away a key typed before it is drawn, so an
+// answer waits until the dialog is up.
+std::string Answer(const std::string& digits) {
+  return digits == "Esc" ? "wait 10\nkey Esc\n" : "wait 10\ntype " + digits + "\nkey Enter\n";
+}
+
+struct OptionsCase {
+  const char* what;
+  std::vector<std::string> answers;
+  int frameCount, displayScale;
+  double startBlend, endBlend;
+  bool framesStayComputed;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* out) { *out << c.what; }
+
+class OptionsTest : public ::testing::TestWithParam<OptionsCase> {};
+
+// Starting from 8, 1, 0.25, 0.75 on a 320 x 240 pair. An answer outside its range makes the
+// same question come again; if it did not, the answers after it would land on the wrong
+// questions and the options would come out different.
+TEST_P(OptionsTest, AsksUntilEachAnswerFits) {
+  const OptionsCase& c = GetParam();
+  std::string script;
+  for (const std::string& a : c.answers) script += Answer(a);
+  StartScreen(script);
+  LoadPair(320, 240);
+  App.framesComputed = true;
+  OptionsCommand();
+  EXPECT_EQ(App.frameCount, c.frameCount);
+  EXPECT_EQ(App.displayScale, c.displayScale);
+  EXPECT_DOUBLE_EQ(static_cast<double>(App.startBlend), c.startBlend);
+  EXPECT_DOUBLE_EQ(static_cast<double>(App.endBlend), c.endBlend);
+  EXPECT_EQ(App.framesComputed, c.framesStayComputed);
+  EXPECT_TRUE(App.projectModified);
+  EXPECT_TRUE(App.redrawRequested);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionsTest,
+    ::testing::Values(
+        OptionsCase{"Esc on every question", {"Esc", "Esc", "Esc", "Esc"}, 8, 1, 0.25, 0.75, true},
+        OptionsCase{"frames 2, 101 and 259 are asked again, 3 is taken",
+                    {"2", "101", "259", "3", "Esc", "Esc", "Esc"}, 3, 1, 0.25, 0.75, false},
+        OptionsCase{"frames 100", {"100", "Esc", "Esc", "Esc"}, 100, 1, 0.25, 0.75, false},
+        // The repeated prompt shows the rejected number, and Esc answers with it.
+        OptionsCase{"Esc after a rejected number", {"2", "Esc", "5", "Esc", "Esc", "Esc"}, 5, 1, 0.25, 0.75, false},
+        OptionsCase{"divisor 0 is asked again, 2 halves", {"Esc", "0", "2", "Esc", "Esc"}, 8, 2, 0.25, 0.75, false},
+        OptionsCase{"divisor 3 is taken", {"Esc", "3", "Esc", "Esc"}, 8, 3, 0.25, 0.75, false},
+        OptionsCase{"divisor above the height is asked again", {"Esc", "241", "240", "Esc", "Esc"}, 8, 240, 0.25,
+                    0.75, false},
+        OptionsCase{"start blend 1000 is asked again, 0 is taken", {"Esc", "Esc", "1000", "0", "Esc"}, 8, 1, 0.0, 0.75,
+                    false},
+        OptionsCase{"end blend 0 is asked again, 1000 gives 1", {"Esc", "Esc", "Esc", "0", "1000"}, 8, 1, 0.25, 1.0,
+                    false},
+        OptionsCase{"start 600 above end 500 asks both again", {"Esc", "Esc", "600", "500", "100", "400"}, 8, 1, 0.1,
+                    0.4, false},
+        OptionsCase{"250 for 0.25 is no change", {"Esc", "Esc", "250", "Esc"}, 8, 1, 0.25, 0.75, true},
+        OptionsCase{"8 typed for 8 is no change", {"8", "1", "Esc", "750"}, 8, 1, 0.25, 0.75, true}));
+
+// The blends of a project file need not fit a prompt; the dialog still shows and asks.
+TEST(OptionsCommand, BlendsFromAFileOutsideTheirRangeAreAskedAgain) {
+  StartScreen(Answer("Esc") + Answer("Esc") + Answer("Esc") + Answer("300") + Answer("Esc") + Answer("900"));
+  LoadPair(320, 240);
+  App.startBlend = 6.5535L;  // the largest a project file can hold
+  App.endBlend = 6.5535L;
+  OptionsCommand();
+  EXPECT_DOUBLE_EQ(static_cast<double>(App.startBlend), 0.3);
+  EXPECT_DOUBLE_EQ(static_cast<double>(App.endBlend), 0.9);
+}
+
+// The text drawn at (x, y) as DrawText draws it on a grey panel, compared pixel by pixel.
+bool ShowsText(const std::string& text, int x, int y) {
+  const int left = x + 8, width = 8 * static_cast<int>(text.size());
+  std::vector<Colour> shown;
+  for (int row = y; row < y + 16; ++row)
+    for (int col = left; col < left + width; ++col) shown.push_back(PixelAt(col, row));
+  FillBox(left, y, width, 16, 191, 191, 191);
+  DrawText(text, x, y);
+  size_t i = 0;
+  for (int row = y; row < y + 16; ++row)
+    for (int col = left; col < left + width; ++col)
+      if (!(PixelAt(col, row) == shown[i++])) return false;
+  return true;
+}
+
+TEST(InfoCommand, CountsTheFramesThatFit) {
+  struct Case {
+    int32_t xmsKb;
+    int w, h, frameW, frameH;
+    const char* line;
+  };
+  for (const Case& c : {Case{4096, 320, 240, 320, 240, "von 12 Bildern."},
+                        Case{4096, 320, 240, 160, 120, "von 48 Bildern."},
+                        Case{4096, 320, 240, 0, 0, "von 0 Bildern."}}) {
+    SCOPED_TRACE(c.line);
+    StartScreen("wait 10\nkey Enter\n");
+    LoadPair(c.w, c.h);
+    App.xmsKb = c.xmsKb;
+    App.frameWidth = c.frameW;
+    App.frameHeight = c.frameH;
+    App.frameCount = 100;
+    InfoCommand();
+    EXPECT_TRUE(ShowsText(c.line, 320 - 100, 240 + 16));
+    EXPECT_TRUE(ShowsText("XMS reicht zum Speichern", 320 - 100, 240));
+    EXPECT_TRUE(App.redrawRequested);
+  }
+}
+
+TEST(InfoCommand, ALeftClickClosesItToo) {
+  StartScreen("click 10 10\n");
+  LoadPair(320, 240);
+  App.xmsKb = 4096;
+  InfoCommand();
+  EXPECT_TRUE(App.redrawRequested);
+  EXPECT_TRUE(ShowsText("von 12 Bildern.", 220, 256));
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+#include "files/save_frames.h"
+
+#include <gtest/gtest.h>
+
+#include "files/project_file.h"
+#include "files/save_frames_text.h"
+#include "platform/graphics_kit.h"
+#include "platform/host/host.h"
+#include "tests/files_fixture.h"
+
+namespace {
+
+using namespace files_test;
+
+TEST(FrameFileName, FolderBaseAndTwoDigits) {
+  struct Case {
+    const char* dir;
+    const char* base;
+    int frame;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"\\BILDER", "haus", 1, "\\BILDER\\haus01.bmp"},
+      {"\\BILDER", "haus", 8, "\\BILDER\\haus08.bmp"},
+      {"\\BILDER", "haus", 10, "\\BILDER\\haus10.bmp"},
+      {"\\BILDER", "haus", 100, "\\BILDER\\haus100.bmp"},
+      {"", "morph6", 3, "\\morph603.bmp"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FrameFileName(c.dir, c.base, c.frame), c.name);
+}
+
+TEST(SavePathMessage, LongFoldersAreShortenedFromTheFront) {
+  const std::string prefix = "Das Bild wird im akt. Pfad ";  // 27 + 13 characters around the folder
+  struct Case {
+    std::string folder;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"\\FOTO\\ALT", "\\FOTO\\ALT"},
+      {"\\ABCDEFGHIJKL", "\\ABCDEFGHIJKL"},          // 13: just fits
+      {"\\ABCDEFGHIJKLM", "...DEFGHIJKLM"},          // 14: one too many
+      {"\\VERY\\LONG\\FOLDER\\NAMES\\HERE", "...NAMES\\HERE"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = SavePathMessage(prefix, c.folder, 53);
+    EXPECT_EQ(text, prefix + c.shown + " gespeichert.") << c.folder;
+    EXPECT_LE(text.size(), 53u) << c.folder;
+  }
+  EXPECT_EQ(SavePathMessage("Die 100 Bilder werden im akt. Pfad ", "\\PICS", 50), "Die 100 Bilder werden im akt. Pfad .. gespeichert.");
+}
+
+// Frame k's pixel (x, y) as stored: the screen's four bytes blue, green, red, 0.
+uint8_t FrameByte(int k, int x, int y, int c) { return PatternByte(x + 3 * k, y, c); }
+
+const std::string M = "move 320 400\n";
+
+class SaveFramesTest : public DriveD {
+ protected:
+  static constexpr int Fw = 8, Fh = 5, N = 4;
+
+  void SetUp() override {
+    DriveD::SetUp();
+    EnsureFrameStore();
+    ASSERT_TRUE(SelectDrive(4));
+    ASSERT_EQ(CurrentDrive(), 4);
+  }
+
+  // Every dialog swallows a key typed before it opened; a pointer move lets the script wait
+  // until the dialog reads the mouse.
+  void Start(const std::string& script) {
+    HostStartHeadlessForTest(script, folder.string());
+    uint8_t bytesPerPixel = 0, status = 0;
+    SetTrueColorMode(App.screenWidth, App.screenHeight, bytesPerPixel, status);
+    ASSERT_EQ(status, 0);
+    App.frameCount = N;
+    App.imageWidth = Fw;
+    App.imageHeight = Fh;
+    App.frameWidth = Fw;
+    App.frameHeight = Fh;
+    App.frameBytes = 4 * Fw * Fh;
+    App.frameBase = 6 * Fw * Fh;
+    App.frameOffsetX = static_cast<int16_t>((App.screenWidth - Fw) / 2);
+    App.frameOffsetY = static_cast<int16_t>((App.screenHeight - Fh) / 2);
+    App.framesComputed = true;
+    Bytes row(4 * Fw);
+    for (int k = 1; k <= N; ++k) {
+      for (int y = 0; y < Fh; ++y) {
+        for (int x = 0; x < Fw; ++x) {
+          for (int c = 0; c < 3; ++c) row[4 * x + c] = FrameByte(k, x, y, c);
+          row[4 * x + 3] = 0;
+        }
+        XmsWrite(4 * Fw, row.data(), App.frameBase + (k - 1) * App.frameBytes + 4 * Fw * y);
+      }
+    }
+  }
+
+  // The file the frame must give: the 54-byte header, then the rows bottom up.
+  static Bytes ExpectedFile(int k) {
+    const int stride = 3 * Fw;
+    Bytes b(54 + stride * Fh, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLe(b, 2, static_cast<uint32_t>(b.size()), 4);
+    PutLe(b, 10, 54, 4);
+    PutLe(b, 14, 40, 4);
+    PutLe(b, 18, Fw, 4);
+    PutLe(b, 22, Fh, 4);
+    PutLe(b, 26, 1, 2);
+    PutLe(b, 28, 24, 2);
+    PutLe(b, 34, stride * Fh, 4);
+    for (int y = 0; y < Fh; ++y)
+      for (int x = 0; x < Fw; ++x)
+        for (int c = 0; c < 3; ++c) b[54 + stride * (Fh - 1 - y) + 3 * x + c] = FrameByte(k, x, y, c);
+    return b;
+  }
+
+  std::vector<std::string> FilesThere() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static int Beeps() {
+    const std::string tones = HostRecordedTones();
+    int count = 0;
+    for (size_t at = tones.find("1000:60"); at != std::string::npos; at = tones.find("1000:60", at + 1)) ++count;
+    return count;
+  }
+};
+
+TEST_F(SaveFramesTest, AllFramesUnderTheTypedName) {
+  Start(M + "type haus\nkey Enter\n");
+  SaveAllFramesCommand();
+  EXPECT_EQ(App.frameBaseName, "haus");
+  EXPECT_TRUE(App.redrawRequested);
+  EXPECT_EQ(FilesThere(), (std::vector<std::string>{"haus01.bmp", "haus02.bmp", "haus03.bmp", "haus04.bmp"}));
+  for (int k = 1; k <= N; ++k) EXPECT_EQ(ReadHostFile(Host(FrameFileName("", "haus", k).substr(1))), ExpectedFile(k)) << k;
+  EXPECT_EQ(Beeps(), 0);
+}
+
+TEST_F(SaveFramesTest, CancelledNameKeepsTheEarlierOneOrSavesNothing) {
+  App.frameBaseName = "alt";
+  Start(M + "key Esc\n");
+  App.frameBaseName = "alt";
+  SaveFrames(2, 2);
+  EXPECT_EQ(FilesThere(), (std::vector<std::string>{"alt02.bmp"}));
+
+  Start(M + "key Esc\n");
+  App.frameBaseName.clear();
+  SaveFrames(1, N);
+  EXPECT_EQ(FilesThere(), (std::vector<std::string>{"alt02.bmp"}));
+}
+
+TEST_F(SaveFramesTest, SomeFramesAsksForTheRange) {
+  struct Case {
+    std::string script;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {M + "type 3\nkey Enter\n" + M + "type 3\nkey Enter\n" + M + "type one\nkey Enter\n", {"one03.bmp"}},
+      {M + "type 2\nkey Enter\n" + M + "type 4\nkey Enter\n" + M + "type two\nkey Enter\n",
+       {"two02.bmp", "two03.bmp", "two04.bmp"}},
+      // 300 is beyond N and asked again; a last frame before the first saves nothing.
+      {M + "type 300\nkey Enter\n" + M + "type 3\nkey Enter\n" + M + "type 1\nkey Enter\n", {}},
+      {M + "key Esc\n" + M + "type 2\nkey Enter\n", {}},
+      {M + "type 9\nkey Enter\n" + M + "type 1\nkey Enter\n" + M + "type 0\nkey Enter\n", {}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
+    App.frameBaseName.clear();
+    Start(c.script);
+    SaveSomeFramesCommand();
+    EXPECT_EQ(FilesThere(), c.files) << c.script;
+    EXPECT_TRUE(App.redrawRequested);
+  }
+}
+
+TEST_F(SaveFramesTest, EveryFrameThatCannotBeCreatedIsReportedAndTheRestTried) {
+  Start(M + "type haus\nkey Enter\n");
+  App.startDir = "\\NOWHERE";
+  SaveAllFramesCommand();
+  EXPECT_EQ(Beeps(), N);
+  EXPECT_TRUE(FilesThere().empty());
+}
+
+// A full disk: no frame reported as saved, and no incomplete file left behind.
+TEST_F(SaveFramesTest, FullDiskLeavesNoFrameFiles) {
+  Start(M + "type haus\nkey Enter\n");
+  {
+    FileSizeLimit limit(100);
+    SaveAllFramesCommand();
+  }
+  EXPECT_EQ(Beeps(), N);
+  EXPECT_TRUE(FilesThere().empty());
+}
+
+// ---- The real program ------------------------------------------------------------------
+
+class SaveFrameScreens : public ProgramRuns {
+ protected:
+  // The sample pair with three points and five frames, as a project on D:.
+  void WriteSampleProject() {
+    fs::copy_file(fs::path(QV_SOURCE_DIR) / "assets/FACE.BMP", folder / "FACE.BMP");
+    fs::copy_file(fs::path(QV_SOURCE_DIR) / "assets/CAT.BMP", folder / "CAT.BMP");
+    AppState app;
+    app.images[1].fileName = "D:\\FACE.BMP";
+    app.images[2].fileName = "D:\\CAT.BMP";
+    app.pointCount = 3;
+    const int16_t p[3][5] = {{120, 110, 200, 120, 40}, {190, 110, 60, 100, 30}, {160, 190, 150, 170, 50}};
+    for (int i = 0; i < 3; ++i) {
+      ControlPoint& c = app.points[i + 1];
+      c.startX = p[i][0], c.startY = p[i][1], c.endX = p[i][2], c.endY = p[i][3], c.radius = p[i][4];
+      c.startTransl = 0.1f * i;
+      c.endTransl = 1.0f;
+    }
+    app.frameCount = 5;
+    const Bytes bytes = EncodeProject(app);
+    WriteHostFile(folder / "P.QVX", bytes);
+  }
+  static std::string ComputeProject() {
+    return ClickButton(3) + PickFile("d:\\p.qvx") + "wait 50\n" + ClickButton(11) + "wait 200\n";
+  }
+  static std::string Answer(const std::string& keys) { return "move 320 400\n" + keys + "key Enter\n"; }
+};
+
+// The program's frames, through the screen and back, are the renderer's bytes.
+TEST_F(SaveFrameScreens, AllAndSomeFramesAreTheRenderersBytes) {
+  WriteSampleProject();
+  const std::string script = ComputeProject() + ClickButton(7) + Answer("type haus\n") + "wait 100\n" +
+                             ClickButton(8) + Answer("type 2\n") + Answer("type 3\n") +
+                             Answer("key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntype some\n") +
+                             "wait 100\n" + ExitProgram();
+  const RunResult r = Run(script);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const fs::path out = folder / "render";
+  fs::create_directory(out);
+  const RunResult render =
+      RunCommand({QVELOR_RENDER_BINARY, (folder / "P.QVX").string(), "-o", out.string(), "--name", "haus", "--quiet"},
+                 Env(), folder.string());
+  ASSERT_EQ(render.exitCode, 0) << render.err;
+  for (int k = 1; k <= 5; ++k) {
+    const std::string name = "haus0" + std::to_string(k) + ".bmp";
+    ASSERT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_EQ(fs::file_size(folder / name), 230454u) << name;
+    EXPECT_TRUE(ReadHostFile(folder / name) == ReadHostFile(out / name)) << name;
+  }
+  for (int k : {2, 3}) {
+    const std::string name = "some0" + std::to_string(k) + ".bmp";
+    EXPECT_TRUE(ReadHostFile(folder / name) == ReadHostFile(out / ("haus0" + std::to_string(k) + ".bmp"))) << name;
+  }
+  EXPECT_FALSE(ReadHostFile(folder / "haus01.bmp") == ReadHostFile(folder / "haus03.bmp"));  // a real morph
+  EXPECT_FALSE(fs::exists(folder / "some01.bmp"));
+  EXPECT_FALSE(fs::exists(folder / "some04.bmp"));
+  EXPECT_EQ(CountOf(r.err, "tone 1000"), 0);
+}
+
+// Every frame is reported with its beep, none is left behind, and the program carries on.
+TEST_F(SaveFrameScreens, FullDiskReportsEveryFrame) {
+  WriteSampleProject();
+  const RunResult r =
+      RunOnFullDisk(ComputeProject() + ClickButton(7) + Answer("type haus\n") + "wait 100\n" + ExitProgram(), 64);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(CountOf(r.err, "tone 1000"), 5);
+  for (const auto& e : fs::directory_iterator(folder))
+    EXPECT_EQ(e.path().filename().string().find("haus"), std::string::npos) << e.path();
+}
+
+}  // namespace

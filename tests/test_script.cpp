@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/cp437.h"
+#include "platform/host/host.h"
+#include "platform/host/key_buffer.h"
+#include "platform/host/script.h"
+#include "platform/keyboard.h"
+#include "platform/screen_state.h"
+#include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+std::string Ops(const std::vector<ScriptEvent>& events) {
+  std::string s;
+  for (const ScriptEvent& e : events) {
+    static const char* const Names[] = {"move", "down", "up", "key", "typeahead", "wait", "snap"};
+    if (!s.empty()) s += ' ';
+    s += Names[static_cast<int>(e.op)];
+    s += '@' + std::to_string(e.line);
+  }
+  return s;
+}
+
+struct ParseCase {
+  const char* text;
+  const char* ops;
+};
+
+class ScriptParser : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ScriptParser, TurnsLinesIntoEffectsInOrder) {
+  std::vector<ScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseScript(GetParam().text, events, error)) << error;
+  EXPECT_EQ(Ops(events), GetParam().ops);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ScriptParser,
+    testing::Values(ParseCase{"", ""}, ParseCase{"# only a comment\n\n   \n", ""},
+                    ParseCase{"move 1 2\r\ndown\nup right\n", "move@1 down@2 up@3"},
+                    ParseCase{"click 5 6\nclick\nclick right\nclick 1 2 right", "move@1 down@1 up@1 down@2 up@2 down@3 up@3 move@4 down@4 up@4"},
+                    ParseCase{"key a Enter kpUp\n", "key@1 key@1 key@1"},
+                    ParseCase{"type a b\n", "key@1 key@1 key@1"},
+                    ParseCase{"  WAIT 5\nsnap x.png\ntypeahead a b c\n", "wait@1 snap@2 typeahead@3"},
+                    ParseCase{"key #\ntype # not a comment\n", "key@1 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2"}));
+
+TEST(ScriptParserDetails, TypeKeepsBlanksAndBackslashes) {
+  std::vector<ScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseScript("type C:\\A B \n", events, error)) << error;
+  std::string typed;
+  for (const ScriptEvent& e : events) typed += static_cast<char>(e.keys.at(0).character);
+  EXPECT_EQ(typed, "C:\\A B ");
+}
+
+TEST(ScriptParserDetails, ClickTakesItsPositionAndButton) {
+  std::vector<ScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseScript("click 7 8 right\n", events, error));
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].x, 7);
+  EXPECT_EQ(events[0].y, 8);
+  EXPECT_TRUE(events[1].right);
+  EXPECT_TRUE(events[2].right);
+}
+
+TEST(ScriptParserDetails, RefusesBadLinesNamingTheLine) {
+  struct Case {
+    const char* text;
+    const char* lineWord;
+  };
+  for (const Case& c : {Case{"jump 1 2\n", "line 1:"}, Case{"move 1\n", "line 1:"}, Case{"wait\n", "line 1:"},
+                        Case{"wait -5\n", "line 1:"}, Case{"move 1 2\nkey Foo\n", "line 2:"},
+                        Case{"down middle\n", "line 1:"}, Case{"click 1\n", "line 1:"}, Case{"type\n", "line 1:"},
+                        Case{"snap\n", "line 1:"}, Case{"type \xe2\x82\xac\n", "line 1:"},
+                        Case{"typeahead a b c d e f g h i j k l m n o p\n", "line 1:"}, Case{"key\n", "line 1:"}}) {
+    std::vector<ScriptEvent> events;
+    std::string error;
+    EXPECT_FALSE(ParseScript(c.text, events, error)) << c.text;
+    EXPECT_NE(error.find(c.lineWord), std::string::npos) << c.text << " gave " << error;
+  }
+}
+
+TEST(ScriptOrder, EachLineWaitsForTheReadingThatTakesIt) {
+  HostStartHeadlessForTest("move 10 20\nkey a\nmove 30 40\n", "");
+  EXPECT_EQ(HostReadPointer().x, 10);
+  // The key is current now, so the next move waits even though the mouse is read again.
+  HostPointer p = HostReadPointer();
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 20);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(HostReadPointer().x, 10) << "a key in the buffer has not taken effect until it is read";
+  uint8_t scan = 0;
+  EXPECT_EQ(ReadKey(scan), 'a');
+  p = HostReadPointer();
+  EXPECT_EQ(p.x, 30);
+  EXPECT_EQ(p.y, 40);
+}
+
+TEST(ScriptOrder, WaitLetsItsTimePassFirst) {
+  HostStartHeadlessForTest("wait 100\nmove 5 6\n", "");
+  while (HostVirtualClockMs() < 95) EXPECT_EQ(HostReadPointer().x, 0);
+  for (int i = 0; i < 10; ++i) HostReadPointer();
+  EXPECT_EQ(HostReadPointer().x, 5);
+}
+
+TEST(ScriptOrder, VirtualClockMovesOnlyByWaiting) {
+  HostStartHeadlessForTest("wait 3600000\n", "");
+  HostPoll();
+  HostReadPointer();
+  KeyPressed();
+  Delay(250);
+  HostWaitRetrace();
+  EXPECT_EQ(HostVirtualClockMs(), 1u + 1u + 1u + 250u + 16u);
+}
+
+TEST(ScriptSnap, WritesTheScreenNowShownIntoTheWorkFolder) {
+  const std::string dir = MakeTempDir();
+  ASSERT_FALSE(dir.empty());
+  ScreenState& s = Screen();
+  ResetTrueColorSurface(4, 3);
+  s.mode = ScreenMode::TrueColor;
+  s.trueColor[1 * 5 + 2] = 0x00FF8000;  // red FF, green 80, blue 00 at (2, 1); rows are 5 wide
+  HostStartHeadlessForTest("snap shot.png\n", dir);
+  HostPoll();
+  PngImage image;
+  ASSERT_TRUE(ReadPng(dir + "/shot.png", image));
+  EXPECT_EQ(image.width, 4);
+  EXPECT_EQ(image.height, 3);
+  EXPECT_EQ(image.At(2, 1), (Rgb{0xFF, 0x80, 0x00}));
+  EXPECT_EQ(image.At(0, 0), (Rgb{0, 0, 0}));
+}
+
+TEST(ScriptEndDeathTest, UsedUpScriptLetsTheProgramRunOnForASecond) {
+  EXPECT_EXIT(
+      {
+        HostStartHeadlessForTest("move 1 1\n", "");
+        HostReadPointer();
+        for (int i = 0; i < 990; ++i) HostPoll();
+        std::fprintf(stderr, "still running\n");
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "still running");
+  EXPECT_EXIT(
+      {
+        HostStartHeadlessForTest("move 1 1\n", "");
+        for (;;) HostReadPointer();
+      },
+      testing::ExitedWithCode(3), "script ended");
+}
+
+TEST(ScriptEndDeathTest, LineTheProgramDoesNotAskForIsStuckAfterSixtySeconds) {
+  EXPECT_EXIT(
+      {
+        HostStartHeadlessForTest("move 1 1\n# a key while only the mouse is read\nkey Enter\n", "");
+        for (;;) HostReadPointer();
+      },
+      testing::ExitedWithCode(3), "script stuck at line 3");
+  EXPECT_EXIT(
+      {
+        HostStartHeadlessForTest("wait 70000\n", "");
+        for (int i = 0; i < 70; ++i) Delay(1000);
+        std::fprintf(stderr, "a long wait is not stuck\n");
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "a long wait is not stuck");
+}
+
+TEST(ScriptEndDeathTest, UnreadableScriptEndsTheRunAtOnce) {
+  EXPECT_EXIT(HostStartHeadlessForTest("move one two\n", ""), testing::ExitedWithCode(3), "script line 1");
+}
+
+// The real program on the headless backend, through the test support.
+TEST(ProgramRun, SnapshotLandsInTheFolderTheProgramStartedIn) {
+  const std::string dir = MakeTempDir();
+  const RunResult r = RunQvelor("snap sub/work.png\nsnap work.png\n", {}, {}, dir);
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_NE(r.err.find("script ended"), std::string::npos) << r.err;
+  PngImage image;
+  ASSERT_TRUE(ReadPng(dir + "/work.png", image)) << r.err;
+  EXPECT_EQ(image.width, 640);
+  EXPECT_EQ(image.height, 480);
+  EXPECT_NE(r.err.find("snap failed at line 1"), std::string::npos) << "a missing folder is reported";
+}
+
+TEST(ProgramRun, EmptyScriptStillShowsTheProgramsOwnEnd) {
+  const RunResult r = RunQvelor("", {"800X600"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Ungültiger Parameter! Siehe qvelor.txt\n");
+}
+
+TEST(ProgramRun, NoScriptAndNoDisplayIsTheWindowPathFailing) {
+  const RunResult r = RunQvelor("", {}, {{"QVELOR_SCRIPT", ""}});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Kein Vesa vorhanden?"), std::string::npos) << r.out;
+}
+
+TEST(ProgramRun, RefusedClickIsHeardAsTheErrorBeep) {
+  // Button 11 ("Berechnen") is unavailable without images.
+  const RunResult r = RunQvelor("move 300 15\nclick 330 15\nwait 200\n");
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_NE(r.err.find("tone 1000\ntone 666\nnotone\n"), std::string::npos) << r.err;
+}
+
+TEST(ProgramRun, KeyWhileTheToolbarWatchesOnlyTheMouseIsStuck) {
+  const RunResult r = RunQvelor("move 320 240\n# the toolbar never looks at the keyboard\nkey a\n");
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_NE(r.err.find("script stuck at line 3"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// The command line of qvelor-render.
+#include <string>
+
+struct RenderOptions {
+  std::string projectPath;  // host path
+  std::string outputDir = ".";
+  std::string baseName = "frame";
+  int firstFrame = 0;  // 0: from frame 1
+  int lastFrame = 0;   // 0: to the last frame
+  int threads = 0;     // 0: every core
+  bool quiet = false;
+  bool verbose = false;
+  bool help = false;
+};
+
+// False with a message for standard error when the line is not usable.
+bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error);
+const char* RenderUsage();

@@ -1,0 +1,3 @@
+#pragma once
+// The one thing the renderer asks of the terminal.
+bool StandardErrorIsTerminal();
