@@ -50,8 +50,6 @@ ImageRefusal JudgeImage(int n, const BmpFile& b) {
   return ImageRefusal::None;
 }
 
-namespace {
-
 void CopyImageIntoStore(int n) {
   ImageSlot& slot = App.images[n];
   const int32_t w = slot.bmp.Width;
@@ -67,9 +65,7 @@ void CopyImageIntoStore(int n) {
   }
 }
 
-}  // namespace
-
-ImageRefusal OpenAndLoadImage(int n, const std::string& name) {
+ImageRefusal OpenAndAdmitImage(int n, const std::string& name) {
   if (n != 1 && n != 2) return ImageRefusal::CannotOpen;
   ImageSlot& slot = App.images[n];
   BmpClose(slot.bmp);
@@ -78,12 +74,14 @@ ImageRefusal OpenAndLoadImage(int n, const std::string& name) {
     return FileError != 0 ? ImageRefusal::CannotOpen : ImageRefusal::NotBitmap;
   }
   const ImageRefusal refusal = JudgeImage(n, slot.bmp);
-  if (refusal != ImageRefusal::None) {
-    BmpClose(slot.bmp);
-    return refusal;
-  }
-  CopyImageIntoStore(n);
-  return ImageRefusal::None;
+  if (refusal != ImageRefusal::None) BmpClose(slot.bmp);
+  return refusal;
+}
+
+ImageRefusal OpenAndLoadImage(int n, const std::string& name) {
+  const ImageRefusal refusal = OpenAndAdmitImage(n, name);
+  if (refusal == ImageRefusal::None) CopyImageIntoStore(n);
+  return refusal;
 }
 
 const char* ImageRefusalText(ImageRefusal refusal) {

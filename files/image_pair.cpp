@@ -65,9 +65,10 @@ bool LoadImage(int n) {
   MouseHide();
   if (slot.fileName.empty()) return false;
   TakeFolder(slot.fileName);
-  if (OpenAndLoadImage(n, slot.fileName) == ImageRefusal::None) {
+  if (OpenAndAdmitImage(n, slot.fileName) == ImageRefusal::None) {
     DrawSelectionBackdrop();
     VgaDrawText("Lese Bitmap...", 10, 10, TextColour);
+    CopyImageIntoStore(n);
     return true;
   }
   if (n == 1) {

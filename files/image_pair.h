@@ -26,6 +26,10 @@ enum class ImageRefusal {
 // picture sets imageWidth, imageHeight and frameBase and its rows go into the frame store.
 // A refused one is closed again. No message is shown.
 ImageRefusal OpenAndLoadImage(int n, const std::string& name);
+// The two halves of OpenAndLoadImage, for the commands that show a text in between: the
+// open and the judgement (a refused file closed again), and the copy of the admitted rows.
+ImageRefusal OpenAndAdmitImage(int n, const std::string& name);
+void CopyImageIntoStore(int n);
 // The rules alone, for a record already opened as image n; reads App's screen height, frame
 // store size and slot 1's record.
 ImageRefusal JudgeImage(int n, const BmpFile& bmp);

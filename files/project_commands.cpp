@@ -115,8 +115,9 @@ void RereadImages() {
       ok = false;
       continue;
     }
-    if (OpenAndLoadImage(n, slot.fileName) == ImageRefusal::None) {
+    if (OpenAndAdmitImage(n, slot.fileName) == ImageRefusal::None) {
       VgaDrawText("Lese Bitmaps...", 10, 10, static_cast<uint8_t>(11 + n));
+      CopyImageIntoStore(n);
     } else {
       ok = false;
     }

@@ -1,8 +1,11 @@
 // libFuzzer entry point for the BMP unit and the image admission; not built by default.
-// Link it against the qvcore library of a sanitizer build, for example:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I.. fuzz_bmp.cpp \
-//     ../build-files-asan/libqvcore.a $(pkg-config --libs sdl2) -lpng -lpthread -o fuzz_bmp
-// (the library must be built with clang and the same sanitizers), then run ./fuzz_bmp.
+// From the repository root, with a configured build folder for the generated headers:
+//   echo 'void HostShutdown() {}' > /tmp/host_stub.cpp
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. -Ibuild-files/generated \
+//     fuzz/fuzz_bmp.cpp files/image_admission.cpp files/bmp_file.cpp files/frame_store.cpp \
+//     app/app_state.cpp platform/dos_*.cpp platform/settings.cpp platform/cp437.cpp \
+//     platform/text_screen.cpp /tmp/host_stub.cpp -o fuzz_bmp
+//   ./fuzz_bmp -max_len=4096 CORPUS_FOLDER
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

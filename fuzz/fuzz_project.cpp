@@ -1,8 +1,8 @@
-// libFuzzer entry point for the project reader; not built by default. Build, for example:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I.. -I../build-x/generated \
-//     fuzz_project.cpp ../files/project_file.cpp ../app/app_state.cpp ../platform/dos_*.cpp \
-//     ../platform/settings.cpp -o fuzz_project
-// (add whatever else the DOS file units link against), then run ./fuzz_project.
+// libFuzzer entry point for the project reader; not built by default. From the repository root:
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. -Ibuild-files/generated \
+//     fuzz/fuzz_project.cpp files/project_file.cpp app/app_state.cpp platform/dos_*.cpp \
+//     platform/settings.cpp platform/cp437.cpp -o fuzz_project
+//   ./fuzz_project CORPUS_FOLDER
 #include <cstddef>
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -13,8 +15,9 @@
 
 namespace {
 
-// Rows the renderer takes through all frames at once.
-constexpr int RenderBandRows = 8;
+// The renderer's unit of work: a few rows through a group of frames.
+constexpr int RenderBandRows = 4;
+constexpr int RenderGroupFrames = 8;
 
 // Zones kept for a whole computation; rows beyond this are built again for every frame.
 constexpr size_t ZoneCacheBudgetBytes = size_t{768} << 20;
@@ -124,7 +127,7 @@ void CollectContributions(int32_t y, std::vector<Contribution>& out) {
 // Storage per frame being processed by one thread: a zone and its contributions.
 struct Scratch {
   RowZone zone;
-  std::vector<RowZone> band;
+  std::vector<RowZone> bandZones;
   std::vector<Contribution> contributions;
   std::vector<uint8_t> row;
 };
@@ -139,7 +142,8 @@ std::vector<Scratch>& ThreadScratch() {
 struct ZoneCache {
   bool active = false;
   std::vector<RowZone> zones;
-  std::unique_ptr<std::atomic<bool>[]> built;
+  // Per row: 0 not built, 1 being built by one thread, 2 built.
+  std::unique_ptr<std::atomic<int>[]> state;
   std::atomic<size_t> bytes{0};
 };
 
@@ -188,21 +192,26 @@ void BuildRowZoneWith(int row, RowZone& zone, std::vector<Contribution>& contrib
 
 // The zone of a row for the current frame: kept from an earlier frame, built and kept, or
 // built into the thread's scratch.
-const RowZone& ZoneOfRow(int row, Scratch& scratch) {
+const RowZone& ZoneOfRow(int row, Scratch& scratch, RowZone& ownZone) {
   ZoneCache& cache = Cache();
   const size_t index = static_cast<size_t>(row) - 1;
   if (cache.active && index < cache.zones.size()) {
-    if (cache.built[index].load(std::memory_order_acquire)) return cache.zones[index];
-    if (cache.bytes.load() < ZoneCacheBudgetBytes) {
+    std::atomic<int>& state = cache.state[index];
+    if (state.load(std::memory_order_acquire) == 2) return cache.zones[index];
+    int unbuilt = 0;
+    // One thread builds a row's zone for the cache; another that needs it meanwhile builds
+    // its own copy rather than wait.
+    if (cache.bytes.load() < ZoneCacheBudgetBytes &&
+        state.compare_exchange_strong(unbuilt, 1, std::memory_order_acq_rel)) {
       RowZone& zone = cache.zones[index];
       BuildRowZoneWith(row, zone, scratch.contributions);
       cache.bytes += zone.Bytes();
-      cache.built[index].store(true, std::memory_order_release);
+      state.store(2, std::memory_order_release);
       return zone;
     }
   }
-  BuildRowZoneWith(row, scratch.zone, scratch.contributions);
-  return scratch.zone;
+  BuildRowZoneWith(row, ownZone, scratch.contributions);
+  return ownZone;
 }
 
 void WriteFrameRow(int frameIndex, int row, const uint8_t* bytes) {
@@ -412,8 +421,8 @@ void EngineBeginSequence() {
   EngineEndSequence();
   const size_t rows = static_cast<size_t>(std::max(App.frameHeight, 0));
   cache.zones.resize(rows);
-  cache.built = std::make_unique<std::atomic<bool>[]>(rows);
-  for (size_t i = 0; i < rows; ++i) cache.built[i].store(false);
+  cache.state = std::make_unique<std::atomic<int>[]>(rows);
+  for (size_t i = 0; i < rows; ++i) cache.state[i].store(0);
   cache.bytes = 0;
   cache.active = true;
 }
@@ -422,7 +431,7 @@ void EngineEndSequence() {
   ZoneCache& cache = Cache();
   cache.active = false;
   std::vector<RowZone>().swap(cache.zones);
-  cache.built.reset();
+  cache.state.reset();
   cache.bytes = 0;
 }
 
@@ -431,61 +440,78 @@ void ComputeFrame(const FrameTimes& times, uint8_t* rows) {
   std::vector<Scratch>& scratch = ThreadScratch();
   RunTasks(App.frameHeight, [&](int index, int thread) {
     const int row = index + 1;
-    const RowZone& zone = ZoneOfRow(row, scratch[static_cast<size_t>(thread)]);
+    Scratch& own = scratch[static_cast<size_t>(thread)];
+    const RowZone& zone = ZoneOfRow(row, own, own.zone);
     SynthesizeRow(times, zone, row, rows + static_cast<size_t>(index) * rowBytes);
   });
 }
 
 void RenderFramesToStore(int firstFrame, int lastFrame,
-                         const std::function<void(long, long)>& progress) {
+                         const std::function<void(long, long)>& progress,
+                         const std::function<bool(int)>& frameReady) {
   const int n = App.frameCount;
   firstFrame = std::max(firstFrame, 1);
   lastFrame = std::min(lastFrame, n);
   if (firstFrame > lastFrame || App.frameWidth <= 0 || App.frameHeight <= 0) return;
-  // The in-between frames of the range, each with its times.
-  const int firstBetween = std::max(firstFrame, 2);
-  const int lastBetween = std::min(lastFrame, n - 1);
-  const int betweenCount = std::max(0, lastBetween - firstBetween + 1);
-  std::vector<FrameTimes> times(static_cast<size_t>(betweenCount));
-  RunTasks(betweenCount, [&](int index, int) {
-    const int k = firstBetween + index;
-    PrepareFrameTimes(FrameTime(k, n), static_cast<uint16_t>(k - 1), times[static_cast<size_t>(index)]);
+  const int frameTotal = lastFrame - firstFrame + 1;
+  // Times for every frame of the range; the key frames' entries stay unused.
+  std::vector<FrameTimes> times(static_cast<size_t>(frameTotal));
+  RunTasks(frameTotal, [&](int index, int) {
+    const int k = firstFrame + index;
+    if (k > 1 && k < n)
+      PrepareFrameTimes(FrameTime(k, n), static_cast<uint16_t>(k - 1), times[static_cast<size_t>(index)]);
   });
-  const bool withStart = firstFrame == 1;
-  const bool withEnd = lastFrame == n && n >= 2;
+  EngineBeginSequence();
   const int rows = App.frameHeight;
-  const long rowsTotal = rows;
   const int bandCount = (rows + RenderBandRows - 1) / RenderBandRows;
-  std::atomic<long> rowsDone{0};
+  const int groupCount = (frameTotal + RenderGroupFrames - 1) / RenderGroupFrames;
+  std::vector<int> bandsDone(static_cast<size_t>(groupCount), 0);
+  std::mutex doneMutex;
+  std::condition_variable groupDone;
+  std::atomic<bool> cancelled{false};
   std::vector<Scratch>& scratch = ThreadScratch();
-  // A band of rows through every frame: its zones are built once and used while they are
-  // at hand, and each frame's colour table serves the whole band.
-  RunTasks(bandCount, [&](int band, int thread) {
-    Scratch& own = scratch[static_cast<size_t>(thread)];
-    const int firstRow = band * RenderBandRows + 1;
+  // Groups of frames one after the other, so that finished frames can be written out while
+  // later ones are computed; within a group each row's zone serves all its frames at once.
+  const std::function<void(int, int)> task = [&](int index, int thread) {
+    const int group = index / bandCount;
+    const int firstRow = (index % bandCount) * RenderBandRows + 1;
     const int lastRow = std::min(rows, firstRow + RenderBandRows - 1);
+    const int firstIndex = group * RenderGroupFrames;
+    const int lastIndex = std::min(frameTotal, firstIndex + RenderGroupFrames) - 1;
+    Scratch& own = scratch[static_cast<size_t>(thread)];
     own.row.resize(static_cast<size_t>(App.frameWidth) * 4);
-    own.band.resize(RenderBandRows);
-    for (int row = firstRow; row <= lastRow; ++row) {
-      if (withStart) {
-        KeyFrameRow(1, row, own.row.data());
-        WriteFrameRow(0, row, own.row.data());
-      }
-      if (withEnd) {
-        KeyFrameRow(2, row, own.row.data());
-        WriteFrameRow(n - 1, row, own.row.data());
-      }
-      if (betweenCount > 0)
-        BuildRowZoneWith(row, own.band[static_cast<size_t>(row - firstRow)], own.contributions);
-    }
-    for (const FrameTimes& frame : times) {
+    own.bandZones.resize(RenderBandRows);
+    std::array<const RowZone*, RenderBandRows> zones{};
+    // Frame by frame, so that each frame's colour table serves the whole band.
+    for (int i = firstIndex; i <= lastIndex && !cancelled.load(); ++i) {
+      const int k = firstFrame + i;
       for (int row = firstRow; row <= lastRow; ++row) {
-        SynthesizeRow(frame, own.band[static_cast<size_t>(row - firstRow)], row, own.row.data());
-        WriteFrameRow(frame.frameIndex, row, own.row.data());
+        const size_t slot = static_cast<size_t>(row - firstRow);
+        if (k == 1 || k == n) {
+          KeyFrameRow(k == 1 ? 1 : 2, row, own.row.data());
+        } else {
+          if (zones[slot] == nullptr) zones[slot] = &ZoneOfRow(row, own, own.bandZones[slot]);
+          SynthesizeRow(times[static_cast<size_t>(i)], *zones[slot], row, own.row.data());
+        }
+        WriteFrameRow(k - 1, row, own.row.data());
       }
     }
-    const long done = rowsDone += lastRow - firstRow + 1;
-    if (thread == 0 && progress) progress(done, rowsTotal);
-  });
-  if (progress) progress(rowsTotal, rowsTotal);
+    std::lock_guard<std::mutex> lock(doneMutex);
+    if (++bandsDone[static_cast<size_t>(group)] == bandCount) groupDone.notify_all();
+  };
+  StartTasks(groupCount * bandCount, task);
+  for (int group = 0; group < groupCount; ++group) {
+    {
+      std::unique_lock<std::mutex> lock(doneMutex);
+      groupDone.wait(lock, [&] { return bandsDone[static_cast<size_t>(group)] == bandCount; });
+    }
+    const int firstIndex = group * RenderGroupFrames;
+    const int lastIndex = std::min(frameTotal, firstIndex + RenderGroupFrames) - 1;
+    for (int i = firstIndex; i <= lastIndex && !cancelled.load(); ++i) {
+      if (frameReady && !frameReady(firstFrame + i)) cancelled = true;
+    }
+    if (progress) progress(lastIndex + 1, frameTotal);
+  }
+  FinishTasks();
+  EngineEndSequence();
 }

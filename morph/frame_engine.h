@@ -61,6 +61,9 @@ void EngineEndSequence();
 // All rows of one in-between frame into rows (frameHeight * frameWidth * 4 bytes).
 void ComputeFrame(const FrameTimes& times, uint8_t* rows);
 // Computes frames first ... last (1 ... frameCount) and writes their rows into the store.
-// progress(rowsDone, rowsTotal) is called now and then on the calling thread.
+// On the calling thread, frameReady(k) is called for k = first ... last in order as soon as
+// frame k is whole in the store, while later frames are still being computed; when it
+// returns false the rest is abandoned. progress(framesDone, framesTotal) follows each group.
 void RenderFramesToStore(int firstFrame, int lastFrame,
-                         const std::function<void(long rowsDone, long rowsTotal)>& progress);
+                         const std::function<void(long framesDone, long framesTotal)>& progress,
+                         const std::function<bool(int frame)>& frameReady = nullptr);

@@ -27,6 +27,13 @@ class WorkerPool {
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
   void Run(int taskCount, const std::function<void(int, int)>& task) {
+    Start(taskCount, task);
+    if (task_ != nullptr) TakeTasks(0);
+    Finish();
+  }
+
+  // Hands the tasks to the workers alone; without workers they are done here and now.
+  void Start(int taskCount, const std::function<void(int, int)>& task) {
     if (taskCount <= 0) return;
     if (workers_.empty()) {
       for (int i = 0; i < taskCount; ++i) task(i, 0);
@@ -41,7 +48,9 @@ class WorkerPool {
       ++generation_;
     }
     wake_.notify_all();
-    TakeTasks(0);
+  }
+
+  void Finish() {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return busyWorkers_ == 0; });
     task_ = nullptr;
@@ -112,3 +121,11 @@ void RunTasks(int taskCount, const std::function<void(int, int)>& task) {
   pool.Resize(EngineThreads());
   pool.Run(taskCount, task);
 }
+
+void StartTasks(int taskCount, const std::function<void(int, int)>& task) {
+  WorkerPool& pool = Pool();
+  pool.Resize(EngineThreads());
+  pool.Start(taskCount, task);
+}
+
+void FinishTasks() { Pool().Finish(); }

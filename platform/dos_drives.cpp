@@ -4,11 +4,13 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
@@ -38,15 +40,27 @@ std::string RandomFolderName() {
   return name;
 }
 
-std::string TemporaryBase() {
-  const char* tmp = std::getenv("TMPDIR");
+bool IsFolder(const std::string& path) {
   struct stat info {};
-  if (tmp != nullptr && tmp[0] == '/' && stat(tmp, &info) == 0 && S_ISDIR(info.st_mode)) return tmp;
-  return "/tmp";
+  return !path.empty() && path[0] == '/' && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool MakePrivateFolder() {
-  std::string base = TemporaryBase();
+// The list files must be reachable through a drive letter. The temporary folders come first;
+// when the drive mapping reaches none of them (C: remapped), a mapped drive's own folder is
+// used, and the folder is removed at exit like any other.
+std::vector<std::string> PrivateFolderBases() {
+  std::vector<std::string> bases;
+  if (const char* tmp = std::getenv("TMPDIR")) bases.emplace_back(tmp);
+  bases.insert(bases.end(), {"/tmp", "/var/tmp"});
+  for (int drive = 3; drive <= LastDrive; ++drive)
+    if (DriveMapped(drive)) bases.push_back(DriveHostFolder(drive));
+  std::vector<std::string> usable;
+  for (const std::string& base : bases)
+    if (IsFolder(base) && !DosPathFromHost(base).empty()) usable.push_back(base);
+  return usable;
+}
+
+bool MakePrivateFolderIn(const std::string& base) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = HostJoin(base, RandomFolderName());
     if (mkdir(path.c_str(), 0700) == 0) {
@@ -61,6 +75,12 @@ bool MakePrivateFolder() {
     }
     if (errno != EEXIST) return false;
   }
+  return false;
+}
+
+bool MakePrivateFolder() {
+  for (const std::string& base : PrivateFolderBases())
+    if (MakePrivateFolderIn(base)) return true;
   return false;
 }
 

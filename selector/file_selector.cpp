@@ -21,7 +21,8 @@ std::string StartPattern(const std::string& extension) {
 
 // One listing: from making the list files to removing them. False when they could not be made.
 bool ShowListing(SelectorState& s) {
-  if (!CreateListFiles(s.Lists, s.ProgramDir)) {
+  // Without a folder of its own the list files would land in the current directory.
+  if (s.ProgramDir.empty() || !CreateListFiles(s.Lists, s.ProgramDir)) {
     VgaDrawText("Fehler!", 19, 24, SelectorLayout::SelectedColour);
     s.Result.clear();
     s.Done = true;

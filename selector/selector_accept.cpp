@@ -47,18 +47,17 @@ Place CurrentPlace() { return {CurrentDrive(), CurrentDirectory()}; }
 // lists are built again so that they show where the user now is.
 void Refuse(SelectorState& s, const Place& before) { s.Rebuild = !(CurrentPlace() == before); }
 
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool IsDrivePrefix(const std::string& text) {
   if (text.size() < 2 || text[1] != ':') return false;
-  char letter = text[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  char letter = UpperAscii(text[0]);
   return letter >= 'A' && letter <= 'Z';
 }
 
 // Changes to the prefix's drive; true when that drive is now current.
 bool SelectPrefixDrive(const std::string& text) {
-  char letter = text[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  uint8_t drive = static_cast<uint8_t>(letter - '@');
+  uint8_t drive = static_cast<uint8_t>(UpperAscii(text[0]) - '@');
   // DOS reports no failure here; a drive that does not exist simply stays unselected.
   return SelectDrive(drive) && CurrentDrive() == drive;
 }

@@ -357,7 +357,8 @@ TEST_F(DosCapacity, MappedDrivesHaveASizeOthersDoNotExist) {
 class DosFilesInProgram : public DosDriveTest {};
 
 // The real program picks its pictures through aliases of long, lower-case and dotted folder
-// names, saves a project under a new lower-case name, and leaves no list files behind.
+// names, typed and clicked, saves a project under a new lower-case name, and leaves no list
+// files behind.
 TEST_F(DosFilesInProgram, LongAndDottedNamesLoadAndANewNameKeepsItsCase) {
   MakeDir("Urlaub Bilder 2024");
   MakeDir("my.old.pictures");
@@ -367,9 +368,12 @@ TEST_F(DosFilesInProgram, LongAndDottedNamesLoadAndANewNameKeepsItsCase) {
   dos_test::fs::path tmp = root_ / ".tmp";
   dos_test::fs::create_directory(tmp);
   std::string clear = "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n";
-  std::string script = "click 165 20\n" + clear + "type d:\\urlaub~1\\gesich~1.bmp\nkey Enter\n" + clear +
-                       "type D:\\MYOLD~1.PIC\\Katze.BMP\nkey Enter\nwait 100\n" + "click 127 20\n" + clear +
-                       "type d:\\neu.qvx\nkey Enter\nwait 100\n";
+  // The end image by clicks: the selector opens in the start image's folder; rows 0 and 1 of
+  // the directory list are the drives C: and D:, row 2 is "..", and a second click takes a row.
+  std::string twice = "click 180 83\nwait 50\nclick 180 83\nwait 50\n";
+  std::string script = "click 165 20\n" + clear + "type d:\\urlaub~1\\gesich~1.bmp\nkey Enter\nwait 50\n" +
+                       twice + twice + "click 25 47\nwait 50\nclick 25 47\nwait 100\n" + "click 127 20\n" +
+                       clear + "type d:\\neu.qvx\nkey Enter\nwait 100\n";
   RunResult run =
       RunQvelor(script, {}, {{"QVELOR_DRIVE_D", root_.string()}, {"TMPDIR", tmp.string()}}, Host(".versteckt"));
   EXPECT_EQ(3, run.exitCode) << run.err;

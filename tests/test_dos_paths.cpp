@@ -179,4 +179,17 @@ TEST_F(DosPaths, PrivateFolderIsOwnerOnlyAndGoesAway) {
   DosFilesShutdown();
 }
 
+TEST_F(DosPaths, PrivateFolderStaysReachableWhenTheTemporaryFoldersAreOnNoDrive) {
+  DosFilesShutdown();
+  MapDrives({{'C', Host("Bilder/2024")}});
+  std::string folder = PrivateListFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ("C:\\QV", folder.substr(0, 5));
+  uint16_t h = 0;
+  ASSERT_TRUE(CreateFile(h, folder + "~dlist2.$$$"));
+  ASSERT_TRUE(CloseFile(h));
+  DosFilesShutdown();
+  EXPECT_TRUE(fs::is_empty(Host("Bilder/2024"))) << "nothing left in the drive's folder";
+}
+
 }  // namespace

@@ -522,6 +522,24 @@ TEST_F(Dialog, ListFilesThatCannotBeMadeShowFehler) {
   EXPECT_EQ(CurrentDrive(), 4);
 }
 
+// With C: mapped elsewhere the private folder may lie on no drive at all; the list files must
+// then not land in the current directory.
+TEST_F(Dialog, AListFolderOnNoDriveIsNoReasonToWriteHere) {
+  HostSettings settings;
+  settings.driveFolders['C' - 'A'] = (base_ / "c").string();
+  settings.driveFolders['D' - 'A'] = d_.string();
+  fs::create_directories(base_ / "c");
+  OverrideSettings(settings);
+  DosFilesInit();
+  ASSERT_TRUE(SelectDrive(4));
+  EXPECT_EQ(Select("key Esc\n"), "");
+  if (PrivateListFolder().empty()) {
+    EXPECT_GT(CountColour(19, 24, 19 + 9 * 7, 31, 12), 0);  // "Fehler!"
+  }
+  for (const auto& e : fs::recursive_directory_iterator(base_))
+    EXPECT_NE(e.path().filename().string().rfind("~", 0), 0u) << e.path();
+}
+
 TEST_F(Dialog, SavingNeverTouchesAHiddenFileOfThatName) {
   Touch(d_ / ".keep", "precious");
   EXPECT_EQ(Select(Clear() + "type .keep\nkey Enter\nkey Esc\n", 0, "", "qvx"), "");

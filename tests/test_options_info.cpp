@@ -149,21 +149,6 @@ TEST(OptionsCommand, BlendsFromAFileOutsideTheirRangeAreAskedAgain) {
   EXPECT_DOUBLE_EQ(static_cast<double>(App.endBlend), 0.9);
 }
 
-// The text drawn at (x, y) as DrawText draws it on a grey panel, compared pixel by pixel.
-bool ShowsText(const std::string& text, int x, int y) {
-  const int left = x + 8, width = 8 * static_cast<int>(text.size());
-  std::vector<Colour> shown;
-  for (int row = y; row < y + 16; ++row)
-    for (int col = left; col < left + width; ++col) shown.push_back(PixelAt(col, row));
-  FillBox(left, y, width, 16, 191, 191, 191);
-  DrawText(text, x, y);
-  size_t i = 0;
-  for (int row = y; row < y + 16; ++row)
-    for (int col = left; col < left + width; ++col)
-      if (!(PixelAt(col, row) == shown[i++])) return false;
-  return true;
-}
-
 TEST(InfoCommand, CountsTheFramesThatFit) {
   struct Case {
     int32_t xmsKb;

@@ -256,8 +256,9 @@ TEST(AddPointsCommand, AFullTableRefusesTheClickWithTheBeep) {
   EXPECT_NE(PixelAt(99, 79), MarkerRed);
 }
 
-// The keys act on the settings for new points; "+" and "-" leave the computed frames valid,
-// "1" ... "4" do not, even when nothing changed.
+// The keys act on the settings for new points and show the new value in the status line;
+// a key whose condition fails changes and shows nothing, so the coordinates stay there.
+// "+" and "-" leave the computed frames valid, "1" ... "4" do not, even when nothing changed.
 TEST(AddPointsCommand, SettingsKeysAtTheirLimits) {
   struct Case {
     const char* keys;
@@ -266,15 +267,16 @@ TEST(AddPointsCommand, SettingsKeysAtTheirLimits) {
     int radiusAfter;
     Real startAfter, endAfter;
     bool framesStayComputed;
+    const char* status;
   };
   const Case cases[] = {
-      {"key +\n", 250, 0, 1, 250, 0, 1, true},
-      {"key -\n", 5, 0, 1, 5, 0, 1, true},
-      {"key +\nkey +\n", 20, 0, 1, 22, 0, 1, true},
-      {"key 1\n", 20, 0, 1, 20, 0, 1, false},
-      {"key 4\n", 20, 0, 1, 20, 0, 1, false},
-      {"key 2\n", 20, 0.97L, 1, 20, 0.99L, 1, false},
-      {"key 3\n", 20, 0, 0.03L, 20, 0, 0.01L, false},
+      {"key +\n", 250, 0, 1, 250, 0, 1, true, "x: 101   y: 72"},
+      {"key -\n", 5, 0, 1, 5, 0, 1, true, "x: 101   y: 72"},
+      {"key +\nkey +\n", 20, 0, 1, 22, 0, 1, true, "Neuer Radius: 22"},
+      {"key 1\n", 20, 0, 1, 20, 0, 1, false, "x: 101   y: 72"},
+      {"key 4\n", 20, 0, 1, 20, 0, 1, false, "x: 101   y: 72"},
+      {"key 2\n", 20, 0.97L, 1, 20, 0.99L, 1, false, "Neuer StartTransl: 99%"},
+      {"key 3\n", 20, 0, 0.03L, 20, 0, 0.01L, false, "Neuer EndTransl: 1%"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -290,6 +292,8 @@ TEST(AddPointsCommand, SettingsKeysAtTheirLimits) {
     EXPECT_NEAR(static_cast<double>(App.newEndTransl), static_cast<double>(c.endAfter), 1e-12);
     EXPECT_EQ(App.framesComputed, c.framesStayComputed);
     EXPECT_EQ(App.pointCount, 0);
+    EXPECT_EQ(App.statusLength, std::string(c.status).size());
+    EXPECT_TRUE(ShowsText(c.status, 5, App.screenHeight - 18));
   }
 }
 

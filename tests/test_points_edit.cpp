@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The command on the headless backend: a 320 x 240 pair on a 640 x 480 screen; the start
 // image's pixel (x, y) is at screen (x, 29 + y), the end image's at (320 + x, 29 + y).
 
+#include "platform/cp437.h"
 #include "tests/ui_fixture.h"
 #include "ui/placement.h"
 
@@ -205,6 +206,7 @@ TEST(EditPointsCommand, AfterTheLastPointIsDeletedClicksFindNothing) {
   EditPointsCommand();
   EXPECT_EQ(App.pointCount, 0);
   EXPECT_TRUE(UnmarkedStartAt(100, 80));
+  EXPECT_TRUE(ShowsText(Cp437("Punkt auswählen"), 5, App.screenHeight - 18));
 }
 
 // Without a selected point the settings keys change only what new points will take, and a

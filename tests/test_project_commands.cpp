@@ -333,4 +333,32 @@ TEST_F(ProjectScreens, FullDiskIsReportedAndNothingCountsAsSaved) {
   EXPECT_EQ(ReadHostFile(folder / "P.QVX"), project);
 }
 
+// As a user works: load the pair, place two points, compute, save the frames and the project,
+// quit; start again, load the project, compute and save: the same frames.
+TEST_F(ProjectScreens, ASessionComesBackTheSameAfterARestart) {
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "assets/FACE.BMP", folder / "FACE.BMP");
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "assets/CAT.BMP", folder / "CAT.BMP");
+  auto click = [](int x, int y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "move " + at + "\nwait 20\nclick " + at + "\nwait 20\n";
+  };
+  auto computeAndSave = [](const std::string& base) {
+    return ClickButton(11) + "wait 200\n" + ClickButton(7) + "move 320 400\ntype " + base + "\nkey Enter\nwait 100\n";
+  };
+  RunResult r = Run(ClickButton(6) + PickFile("d:\\face.bmp") + PickFile("d:\\cat.bmp") + ClickButton(9) +
+                    click(100, 100) + click(420, 110) + click(200, 150) + click(500, 160) + "key Esc\n" +
+                    computeAndSave("runa") + ClickButton(5) + PickFile("d:\\p.qvx") + ExitProgram());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_TRUE(fs::exists(folder / "p.qvx"));
+  EXPECT_EQ(GetLe(ReadHostFile(folder / "p.qvx"), 36, 2), 2u);  // two points after two 11-byte names
+  r = Run(ClickButton(3) + PickFile("d:\\p.qvx") + computeAndSave("runb") + ExitProgram());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (int k = 1; k <= 8; ++k) {
+    const std::string n = "0" + std::to_string(k) + ".bmp";
+    ASSERT_TRUE(fs::exists(folder / ("runa" + n))) << k;
+    EXPECT_TRUE(ReadHostFile(folder / ("runa" + n)) == ReadHostFile(folder / ("runb" + n))) << k;
+  }
+  EXPECT_FALSE(ReadHostFile(folder / "runa01.bmp") == ReadHostFile(folder / "runa04.bmp"));
+}
+
 }  // namespace

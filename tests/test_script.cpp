@@ -215,4 +215,29 @@ TEST(ProgramRun, KeyWhileTheToolbarWatchesOnlyTheMouseIsStuck) {
   EXPECT_NE(r.err.find("script stuck at line 3"), std::string::npos) << r.err;
 }
 
+TEST(TestSupport, RunCommandCapturesBothStreamsTheExitCodeAndTheFolder) {
+  const std::string dir = MakeTempDir();
+  const RunResult r = RunCommand({"sh", "-c", "echo out; echo err >&2; pwd; echo $QV_A ${HOME-unset}; exit 7"},
+                                 {{"QV_A", "set"}, {"HOME", ""}}, dir);
+  EXPECT_EQ(r.exitCode, 7);
+  EXPECT_EQ(r.out, "out\n" + std::filesystem::canonical(dir).string() + "\nset unset\n");
+  EXPECT_EQ(r.err, "err\n");
+}
+
+TEST(TestSupport, LargeOutputOnBothStreamsDoesNotBlockTheRun) {
+  const RunResult r = RunCommand(
+      {"sh", "-c", "head -c 300000 /dev/zero | tr '\\0' e >&2; head -c 300000 /dev/zero | tr '\\0' o"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.size(), 300000u);
+  EXPECT_EQ(r.err.size(), 300000u);
+}
+
+TEST(TestSupport, TempFoldersAreNewAndHaveDosSizedNames) {
+  const std::string a = MakeTempDir(), b = MakeTempDir();
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(std::filesystem::is_directory(a));
+  EXPECT_TRUE(std::filesystem::is_empty(a));
+  EXPECT_EQ(std::filesystem::path(a).filename().string().size(), 8u);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/host/host.h"
 #include "platform/mouse.h"
 #include "platform/screen_state.h"
+#include "ui/widgets.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"
 
@@ -64,8 +65,8 @@ inline void WriteHostFile(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Fresh state, the headless backend on `script`, a black screen of width x height and the
-// mouse driver set up as the workspace sets it.
+// Fresh state, the headless backend on `script`, a black screen of width x height with a
+// grey status line, and the mouse driver set up as the workspace sets it.
 inline void StartScreen(const std::string& script, int width = 640, int height = 480) {
   static const fs::path folder = NewTempFolder();
   App = AppState{};
@@ -76,6 +77,7 @@ inline void StartScreen(const std::string& script, int width = 640, int height =
   SetTrueColorMode(static_cast<uint16_t>(width), static_cast<uint16_t>(height), bytesPerPixel, status);
   ASSERT_EQ(status, 0);
   ClearScreen();
+  FillBox(0, height - 20, width, 20, 191, 191, 191);  // the status line, as the workspace has it
   MouseReset();
   MouseSetRatio(1, 1);
   MouseSetWindow(0, 0, static_cast<uint16_t>((width - 1) * 8), static_cast<uint16_t>((height - 1) * 8));
@@ -144,6 +146,22 @@ inline bool UnmarkedEndAt(int x, int y) {
     for (int dy : {-1, 1})
       if (!(PixelAt(x + dx, y + dy) == EndColour(x + dx - half, y + dy - t))) return false;
   return true;
+}
+
+// Whether the screen shows `text` at (x, y) as DrawText draws it on a grey panel (the status
+// line, a dialog): the spot is drawn anew and compared pixel by pixel.
+inline bool ShowsText(const std::string& text, int x, int y) {
+  const int left = x + 8, width = 8 * static_cast<int>(text.size());
+  std::vector<Colour> shown;
+  for (int row = y; row < y + 16; ++row)
+    for (int col = left; col < left + width; ++col) shown.push_back(PixelAt(col, row));
+  FillBox(left, y, width, 16, 191, 191, 191);
+  DrawText(text, x, y);
+  size_t i = 0;
+  bool same = true;
+  for (int row = y; row < y + 16; ++row)
+    for (int col = left; col < left + width; ++col) same = same && PixelAt(col, row) == shown[i++];
+  return same;
 }
 
 // The number of ErrorBeeps among the recorded tones.

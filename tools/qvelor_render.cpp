@@ -1,6 +1,5 @@
 // qvelor-render: renders a project's morph sequence without a window.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -97,23 +96,25 @@ int Render(const RenderOptions& options) {
                   " KB of frame store, only " + std::to_string(App.xmsKb) +
                   " KB are reserved (QVELOR_XMS_KB)");
   }
-  SetEngineThreads(options.threads);
-  const bool bar = !options.quiet && StandardErrorIsTerminal();
-  auto t0=std::chrono::steady_clock::now();
-  RenderFramesToStore(first, last, bar ? ShowProgress : nullptr);
-  auto t1=std::chrono::steady_clock::now();
-  std::fprintf(stderr,"compute %.3f\n", std::chrono::duration<double>(t1-t0).count());
-  if (bar) std::fprintf(stderr, "\n");
-
   const fs::path folder = fs::absolute(options.outputDir, code);
   std::string folderDos = DosPathFromHost(folder.string());
-  if (folderDos.empty()) return Refuse("output folder " + options.outputDir + ": no DOS path leads there");
-  if (folderDos.back() != '\\') folderDos += '\\';
+  // The frames are named relative to the output folder made current: a full path would
+  // have every folder above it looked through again for each file created.
+  if (folderDos.size() < 2 || folderDos[1] != ':' || !ChangeDirectory(folderDos))
+    return Refuse("output folder " + options.outputDir + ": no DOS path leads there");
+  folderDos = folderDos.substr(0, 2);
   std::string shown = options.outputDir;
   if (shown.back() != '/') shown += '/';
-  if (!WriteFrameFiles(folderDos, shown, options.baseName, first, last, options.verbose, error))
-    return Refuse(error);
-  std::fprintf(stderr,"write %.3f\n", std::chrono::duration<double>(std::chrono::steady_clock::now()-t1).count());
+
+  SetEngineThreads(options.threads);
+  const bool bar = !options.quiet && StandardErrorIsTerminal();
+  // Each frame is written while the later ones are still being computed.
+  const auto write = [&](int k) {
+    return WriteFrameFile(folderDos, shown, options.baseName, k, options.verbose, error);
+  };
+  RenderFramesToStore(first, last, bar ? ShowProgress : nullptr, write);
+  if (bar) std::fprintf(stderr, "\n");
+  if (!error.empty()) return Refuse(error);
   return 0;
 }
 

@@ -7,7 +7,6 @@
 #include "platform/dos_files.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
-#include "platform/mouse.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -48,9 +47,10 @@ void DrawPanel(int x0, int y0) {
 // page would cut into its exclusive-or lines.
 bool AwaitScroll(HelpView& view) {
   ShowPointer();
-  while (!App.leftButton && !KeyPressed()) TrackPointer();
+  bool key = false;
+  while (!App.leftButton && !(key = KeyPressed())) TrackPointer();
   HidePointer();
-  if (!KeyPressed()) return false;
+  if (!key) return false;
   uint8_t scanCode = 0;
   ReadKey(scanCode);
   return ScrollHelp(scanCode, view.lines, view.top);

@@ -7,7 +7,6 @@
 
 #include "app/app_state.h"
 #include "platform/keyboard.h"
-#include "platform/mouse.h"
 #include "platform/vga_screen.h"
 #include "ui/widgets.h"
 

@@ -78,7 +78,7 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, 0);
     if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
-    execve(args[0], args.data(), envp.data());
+    execvpe(args[0], args.data(), envp.data());
     _exit(127);
   }
   close(outPipe[1]);

@@ -17,7 +17,7 @@ struct RunResult {
 // after 200 s is killed (exit code 137 and a note on err).
 RunResult RunQvelor(const std::string& script, const std::vector<std::string>& args = {},
                     const std::map<std::string, std::string>& env = {}, std::string workDir = "");
-// Runs any command line (argv[0] a path) with the given environment changes (an empty value
+// Runs any command line (argv[0] a path, or a name looked up on PATH) with the given environment changes (an empty value
 // removes the variable) in workDir; output captured, standard input empty.
 RunResult RunCommand(const std::vector<std::string>& argv,
                      const std::map<std::string, std::string>& env = {}, const std::string& workDir = "");
