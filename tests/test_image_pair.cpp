@@ -189,6 +189,9 @@ TEST_F(LoadImageFiles, RefusedFilesAreClosedAndNamed) {
     EXPECT_FALSE(App.images[1].bmp.IsOpen) << c.name;
     EXPECT_EQ(App.imageWidth, 0) << c.name;
   }
+  // A device that never ends, and a folder: refused by the open, never read.
+  EXPECT_EQ(OpenAndLoadImage(1, DosPathFromHost("/dev/zero")), ImageRefusal::CannotOpen);
+  EXPECT_EQ(OpenAndLoadImage(1, "D:\\"), ImageRefusal::CannotOpen);
 }
 
 // A refused start image brings back the earlier one, name and size, with its file closed; the

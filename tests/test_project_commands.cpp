@@ -350,7 +350,7 @@ TEST_F(ProjectScreens, ASessionComesBackTheSameAfterARestart) {
                     computeAndSave("runa") + ClickButton(5) + PickFile("d:\\p.qvx") + ExitProgram());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_TRUE(fs::exists(folder / "p.qvx"));
-  EXPECT_EQ(GetLe(ReadHostFile(folder / "p.qvx"), 36, 2), 2u);  // two points after two 11-byte names
+  EXPECT_EQ(GetLe(ReadHostFile(folder / "p.qvx"), 36, 2), 2u);  // two points, after names of 11 and 10 characters
   r = Run(ClickButton(3) + PickFile("d:\\p.qvx") + computeAndSave("runb") + ExitProgram());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (int k = 1; k <= 8; ++k) {

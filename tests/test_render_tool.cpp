@@ -1,0 +1,332 @@
+// qvelor-render as a whole process: its files, messages and exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "morph/compute.h"
+#include "morph/frame_engine.h"
+#include "morph_fixture.h"
+#include "platform/host/host.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using morph_test::MakePoint;
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void PutLe(Bytes& b, uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) b.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t GetLe(const Bytes& b, size_t at, int size) {
+  uint32_t v = 0;
+  for (int i = 0; i < size; ++i) v |= uint32_t{b[at + i]} << (8 * i);
+  return v;
+}
+
+// A bitmap of the pattern picture n, written the plain way: 40-byte header, bottom-up rows.
+Bytes PatternBmp(int n, int width, int height, int bitCount = 24) {
+  const int bytesPerPixel = bitCount / 8;
+  const uint32_t stride = (static_cast<uint32_t>(width) * bytesPerPixel + 3) & ~3u;
+  const uint32_t palette = bitCount == 8 ? 1024 : 0;
+  Bytes b = {'B', 'M'};
+  PutLe(b, 54 + palette + stride * height, 4);
+  PutLe(b, 0, 4);
+  PutLe(b, 54 + palette, 4);
+  for (uint32_t v : {40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) PutLe(b, v, 4);
+  PutLe(b, 1, 2);
+  PutLe(b, static_cast<uint32_t>(bitCount), 2);
+  for (int i = 0; i < 6; ++i) PutLe(b, i == 1 ? stride * height : 0, 4);
+  b.resize(b.size() + palette, 0);
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t blue, green, red;
+      morph_test::PatternPixel(n, x, y, blue, green, red);
+      if (bitCount == 8) {
+        b.push_back(blue);
+      } else {
+        b.insert(b.end(), {blue, green, red});
+      }
+    }
+    b.resize(b.size() + (stride - static_cast<uint32_t>(width) * bytesPerPixel), 0);
+  }
+  return b;
+}
+
+struct Project {
+  std::string startName = "D:\\ELSEWHERE\\START.BMP";
+  std::string endName = "end.bmp";
+  std::vector<ControlPoint> points = {MakePoint(20, 20, 30, 26, 15), MakePoint(50, 30, 44, 22, 20, 0.2f, 0.9f),
+                                      MakePoint(10, 35, 12, 30, 12)};
+  int frameCount = 8;
+  int displayScale = 1;
+  int startBlend = 2500;  // in ten-thousandths, as the file keeps them
+  int endBlend = 7500;
+};
+
+// The project file's bytes, field by field.
+Bytes ProjectBytes(const Project& p) {
+  Bytes b(std::begin("Quintavelorn"), std::end("Quintavelorn") - 1);
+  b.push_back(1);
+  for (const std::string* name : {&p.startName, &p.endName}) {
+    b.push_back(static_cast<uint8_t>(name->size()));
+    b.insert(b.end(), name->begin(), name->end());
+  }
+  PutLe(b, static_cast<uint32_t>(p.points.size()), 2);
+  for (const ControlPoint& c : p.points) {
+    for (int16_t v : {c.startX, c.startY, c.endX, c.endY}) PutLe(b, static_cast<uint16_t>(v), 2);
+    PutLe(b, static_cast<uint32_t>(c.startTransl * 10000 + 0.5f), 2);
+    PutLe(b, static_cast<uint32_t>(c.endTransl * 10000 + 0.5f), 2);
+    PutLe(b, static_cast<uint16_t>(c.radius), 2);
+  }
+  for (int v : {p.frameCount, p.displayScale, p.startBlend, p.endBlend}) PutLe(b, static_cast<uint32_t>(v), 2);
+  return b;
+}
+
+class RenderTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir();
+    out_ = dir_ / "out";
+    fs::create_directory(out_);
+    WriteFile(dir_ / "START.BMP", PatternBmp(1, Width, Height));
+    WriteFile(dir_ / "END.BMP", PatternBmp(2, Width, Height));
+  }
+
+  RunResult Render(const Project& project, std::vector<std::string> args = {}) {
+    WriteFile(dir_ / "demo.qvx", ProjectBytes(project));
+    args.insert(args.begin(), {QVELOR_RENDER_BINARY, (dir_ / "demo.qvx").string(), "-o", out_.string()});
+    return RunCommand(args, {}, dir_.string());
+  }
+
+  RunResult RenderArgs(const std::vector<std::string>& args) {
+    std::vector<std::string> line = {QVELOR_RENDER_BINARY};
+    line.insert(line.end(), args.begin(), args.end());
+    return RunCommand(line, {}, dir_.string());
+  }
+
+  Bytes Frame(const std::string& name) { return ReadFile(out_ / name); }
+
+  static constexpr int Width = 64;
+  static constexpr int Height = 40;
+  fs::path dir_;
+  fs::path out_;
+};
+
+TEST_F(RenderTool, WritesEveryFrameAsTheProgramStoresIt) {
+  const Project project;
+  const RunResult r = Render(project);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+
+  // The same sequence computed by the program's own command, from the same pictures.
+  morph_test::ResetApp();
+  morph_test::OpenScreen();
+  morph_test::LoadPatternPair(Width, Height);
+  morph_test::SetPoints(project.points);
+  for (int i = 1; i <= 3; ++i) {  // as the file keeps them: ten-thousandths
+    App.points[i].startTransl = static_cast<float>(static_cast<int>(project.points[i - 1].startTransl * 10000 + 0.5f) / 10000.0L);
+    App.points[i].endTransl = static_cast<float>(static_cast<int>(project.points[i - 1].endTransl * 10000 + 0.5f) / 10000.0L);
+  }
+  App.frameCount = 8;
+  HostStartHeadlessForTest("", "");
+  ComputeSequence();
+  ASSERT_TRUE(App.framesComputed);
+
+  const uint32_t stride = Width * 3;
+  for (int k = 1; k <= 8; ++k) {
+    const std::string name = std::string("frame0") + std::to_string(k) + ".bmp";
+    const Bytes file = Frame(name);
+    ASSERT_EQ(file.size(), 54u + stride * Height) << name;
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    EXPECT_EQ(GetLe(file, 2, 4), file.size());
+    EXPECT_EQ(GetLe(file, 10, 4), 54u);
+    EXPECT_EQ(GetLe(file, 14, 4), 40u);
+    EXPECT_EQ(GetLe(file, 18, 4), static_cast<uint32_t>(Width));
+    EXPECT_EQ(GetLe(file, 22, 4), static_cast<uint32_t>(Height));
+    EXPECT_EQ(GetLe(file, 28, 2), 24u);
+    const Bytes stored = morph_test::StoredFrame(k);
+    for (int row = 0; row < Height; ++row) {
+      for (int x = 0; x < Width; ++x) {
+        const size_t at = 54 + static_cast<size_t>(Height - 1 - row) * stride + 3 * x;
+        const size_t from = (static_cast<size_t>(row) * Width + x) * 4;
+        ASSERT_TRUE(std::memcmp(&file[at], &stored[from], 3) == 0) << name << " " << x << ", " << row;
+      }
+    }
+  }
+}
+
+TEST_F(RenderTool, KeyFramesCarryTheSourcePixels) {
+  const RunResult r = Render(Project{});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Bytes start = ReadFile(dir_ / "START.BMP");
+  const Bytes end = ReadFile(dir_ / "END.BMP");
+  EXPECT_TRUE(std::equal(start.begin() + 54, start.end(), Frame("frame01.bmp").begin() + 54));
+  EXPECT_TRUE(std::equal(end.begin() + 54, end.end(), Frame("frame08.bmp").begin() + 54));
+}
+
+TEST_F(RenderTool, OneThreadAndAllThreadsWriteTheSameFiles) {
+  Project project;
+  project.frameCount = 5;
+  ASSERT_EQ(Render(project, {"--threads", "1", "--name", "one"}).exitCode, 0);
+  ASSERT_EQ(Render(project, {"--name", "all"}).exitCode, 0);
+  for (int k = 1; k <= 5; ++k) {
+    const std::string n = "0" + std::to_string(k) + ".bmp";
+    EXPECT_EQ(Frame("one" + n), Frame("all" + n)) << "frame " << k;
+  }
+}
+
+TEST_F(RenderTool, WritesTheChosenRangeUnderTheChosenName) {
+  Project project;
+  project.frameCount = 100;
+  const RunResult r = Render(project, {"--first", "9", "--last", "10", "--name", "mo"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::exists(out_ / "mo09.bmp"));
+  EXPECT_TRUE(fs::exists(out_ / "mo10.bmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 2);
+  const RunResult last = Render(project, {"--first", "100", "--verbose"});
+  ASSERT_EQ(last.exitCode, 0) << last.err;
+  EXPECT_TRUE(fs::exists(out_ / "frame100.bmp"));
+  EXPECT_NE(last.out.find("frame100.bmp"), std::string::npos);
+}
+
+TEST_F(RenderTool, HelpExplainsTheCommandLine) {
+  const RunResult r = RenderArgs({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  for (const char* word : {"usage: qvelor-render", "--first", "--last", "--threads", "--name", "--quiet", "-o DIR"})
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+struct UsageCase {
+  const char* what;
+  std::vector<std::string> args;
+  const char* message;
+};
+
+TEST_F(RenderTool, UsageErrorsEndWithStatusTwo) {
+  WriteFile(dir_ / "demo.qvx", ProjectBytes(Project{}));
+  const std::string qvx = (dir_ / "demo.qvx").string();
+  const UsageCase cases[] = {
+      {"no project", {}, "no project file given"},
+      {"unknown option", {qvx, "--fast"}, "unknown option --fast"},
+      {"no value", {qvx, "--first"}, "--first needs a value"},
+      {"zero threads", {qvx, "--threads", "0"}, "--threads 0"},
+      {"threads not a number", {qvx, "--threads", "many"}, "--threads many"},
+      {"frame 0", {qvx, "--first", "0"}, "--first 0"},
+      {"long base name", {qvx, "--name", "toolong"}, "--name toolong"},
+      {"base name with a dot", {qvx, "--name", "a.b"}, "--name a.b"},
+      {"range backwards", {qvx, "--first", "5", "--last", "3"}, "--first 5 is after --last 3"},
+      {"two projects", {qvx, qvx}, "only one project"},
+      {"beyond the project's frames", {qvx, "-o", out_.string(), "--last", "9"}, "has 8 frames"},
+  };
+  for (const UsageCase& c : cases) {
+    const RunResult r = RenderArgs(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+  }
+}
+
+TEST_F(RenderTool, ASixCharacterNameCannotReachFrame100) {
+  Project project;
+  project.frameCount = 100;
+  const RunResult r = Render(project, {"--first", "100", "--name", "abcdef"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("exceed 8 characters"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(out_ / "abcdef10.bmp"));
+}
+
+struct RefusalCase {
+  const char* what;
+  Project project;
+  const char* file;  // a picture to put beside the project, or nothing
+  Bytes bytes;
+  const char* message;
+};
+
+TEST_F(RenderTool, RefusalsNameTheFileAndTheRule) {
+  Project missing;
+  missing.endName = "C:\\NOWHERE\\GONE.BMP";
+  Project eightBit;
+  eightBit.startName = "GREY.BMP";
+  Project narrow;
+  narrow.endName = "ODD.BMP";
+  Project otherSize;
+  otherSize.endName = "SMALL.BMP";
+  Project noImage;
+  noImage.startName = "";
+  const RefusalCase cases[] = {
+      {"a missing picture", missing, nullptr, {},
+       "end image C:\\NOWHERE\\GONE.BMP: the file cannot be opened, and there is no GONE.BMP in"},
+      {"an 8-bit picture", eightBit, "GREY.BMP", PatternBmp(1, Width, Height, 8),
+       "start image GREY.BMP: not a 24-bit true-colour bitmap"},
+      {"a width that is no multiple of 4", narrow, "ODD.BMP", PatternBmp(2, 30, Height),
+       "the width is not a multiple of 4"},
+      {"pictures of two sizes", otherSize, "SMALL.BMP", PatternBmp(2, 32, 20),
+       "not the same size as the start image"},
+      {"no start image named", noImage, nullptr, {}, "the project names no start image"},
+  };
+  for (const RefusalCase& c : cases) {
+    if (c.file != nullptr) WriteFile(dir_ / c.file, c.bytes);
+    const RunResult r = Render(c.project);
+    EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 0) << c.what;
+  }
+}
+
+TEST_F(RenderTool, BrokenProjectsAreRefused) {
+  Bytes whole = ProjectBytes(Project{});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* message;
+  } cases[] = {
+      {"a file that ends early", Bytes(whole.begin(), whole.end() - 1), "ends before its last field"},
+      {"not a project", Bytes(40, 'x'), "not a project file"},
+      {"a newer version", [&] { Bytes b = whole; b[12] = 2; return b; }(), "newer version"},
+      {"an empty file", Bytes{}, "not a project file"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir_ / "broken.qvx", c.bytes);
+    const RunResult r = RenderArgs({(dir_ / "broken.qvx").string(), "-o", out_.string()});
+    EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+  }
+  const RunResult none = RenderArgs({(dir_ / "none.qvx").string()});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_NE(none.err.find("no such file"), std::string::npos) << none.err;
+  const RunResult noFolder = RenderArgs({(dir_ / "broken.qvx").string(), "-o", (dir_ / "nope").string()});
+  EXPECT_EQ(noFolder.exitCode, 1);
+  EXPECT_NE(noFolder.err.find("no such folder"), std::string::npos) << noFolder.err;
+}
+
+TEST_F(RenderTool, ASequenceLargerThanTheStoreIsRefused) {
+  const std::vector<std::string> line = {QVELOR_RENDER_BINARY, (dir_ / "demo.qvx").string(), "-o", out_.string()};
+  Project project;
+  project.frameCount = 100;  // 100 frames of 10 KB do not fit into 501 KB
+  WriteFile(dir_ / "demo.qvx", ProjectBytes(project));
+  const RunResult r = RunCommand(line, {{"QVELOR_XMS_KB", "501"}}, dir_.string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("KB of frame store"), std::string::npos) << r.err;
+}
+
+}  // namespace
