@@ -21,7 +21,10 @@ class WorkerPool {
   void Resize(int threads) {
     if (threads == Threads()) return;
     Stop();
-    for (int t = 1; t < threads; ++t) workers_.emplace_back([this, t] { WorkLoop(t); });
+    // New workers wait for the next batch; the batches before them are none of theirs.
+    const unsigned long current = generation_;
+    for (int t = 1; t < threads; ++t)
+      workers_.emplace_back([this, t, current] { WorkLoop(t, current); });
   }
 
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
@@ -65,8 +68,7 @@ class WorkerPool {
     }
   }
 
-  void WorkLoop(int thread) {
-    unsigned long seen = 0;
+  void WorkLoop(int thread, unsigned long seen) {
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -10,6 +10,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/settings.h"
+#include "tests/support/run_program.h"
 
 namespace dos_test {
 
@@ -19,10 +20,8 @@ class DosDriveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = Settings();
-    static std::mt19937_64 random{std::random_device{}()};
-    do {
-      root_ = fs::temp_directory_path() / ("qvdos-" + std::to_string(random()));
-    } while (!fs::create_directory(root_));
+    // An 8.3 name of its own, so that its DOS name cannot shift while other tests fill /tmp.
+    root_ = MakeTempDir();
     MapDrives({{'D', root_}});
     SelectDrive(4);
   }

@@ -29,13 +29,8 @@ namespace files_test {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-inline fs::path NewTempFolder() {
-  static std::mt19937_64 random{std::random_device{}()};
-  for (;;) {
-    fs::path p = fs::temp_directory_path() / ("qvfiles-" + std::to_string(random()));
-    if (fs::create_directory(p)) return p;
-  }
-}
+// An 8.3 name of its own, so that its DOS name cannot shift while other tests fill /tmp.
+inline fs::path NewTempFolder() { return fs::path(MakeTempDir()); }
 
 inline void WriteHostFile(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

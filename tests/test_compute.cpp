@@ -191,3 +191,25 @@ TEST_F(ComputeSequenceTest, ASequenceLargerThanTheStoreIsRefusedWithABeep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorkerPool, RunsEveryTaskOnceBeforeReturningWhateverTheThreadCount) {
+  for (int round = 0; round < 40; ++round) {
+    SetEngineThreads(1 + round % 6);
+    std::vector<int> runs(97, 0);
+    std::vector<int> threadSeen(97, -1);
+    RunTasks(97, [&](int index, int thread) {
+      ++runs[static_cast<size_t>(index)];
+      threadSeen[static_cast<size_t>(index)] = thread;
+    });
+    for (int i = 0; i < 97; ++i) {
+      ASSERT_EQ(runs[static_cast<size_t>(i)], 1) << "round " << round << " task " << i;
+      ASSERT_GE(threadSeen[static_cast<size_t>(i)], 0);
+      ASSERT_LT(threadSeen[static_cast<size_t>(i)], EngineThreads());
+    }
+  }
+  SetEngineThreads(0);
+}
+
+}  // namespace

@@ -209,6 +209,14 @@ TEST(ProgramRun, RefusedClickIsHeardAsTheErrorBeep) {
   EXPECT_NE(r.err.find("tone 1000\ntone 666\nnotone\n"), std::string::npos) << r.err;
 }
 
+TEST(ProgramRun, ProgramThatEndsAfterTheLastLineEndsWithItsOwnCode) {
+  // The last click confirms the exit; shutting down takes the program past the script's end.
+  const RunResult r = RunQvelor("click 15 14\nclick 284 249\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("script"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("... bis zum n\xc3\xa4" "chsten Mal mit Quintavelorn ..."), std::string::npos) << r.out;
+}
+
 TEST(ProgramRun, KeyWhileTheToolbarWatchesOnlyTheMouseIsStuck) {
   const RunResult r = RunQvelor("move 320 240\n# the toolbar never looks at the keyboard\nkey a\n");
   EXPECT_EQ(r.exitCode, 3) << r.err;

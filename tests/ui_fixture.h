@@ -52,13 +52,8 @@ inline Colour PixelAt(int x, int y) {
   return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 
-inline fs::path NewTempFolder() {
-  static std::mt19937_64 random{std::random_device{}()};
-  for (;;) {
-    fs::path p = fs::temp_directory_path() / ("qvui-" + std::to_string(random()));
-    if (fs::create_directory(p)) return p;
-  }
-}
+// An 8.3 name of its own, so that its DOS name cannot shift while other tests fill /tmp.
+inline fs::path NewTempFolder() { return fs::path(MakeTempDir()); }
 
 inline void WriteHostFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,6 +1,7 @@
 #include "platform/host/headless_host.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
 
 #include "platform/host/key_buffer.h"
@@ -91,10 +92,12 @@ void CheckLimits() {
     Finish("script stuck at line " + std::to_string(e.line));
 }
 
-bool CurrentIs(ScriptOp a, ScriptOp b = ScriptOp::Snap, ScriptOp c = ScriptOp::Snap) {
+// The current line, when it is one of these kinds and has not yet taken effect.
+bool CurrentIs(std::initializer_list<ScriptOp> kinds) {
   if (!HasCurrent() || S.done) return false;
-  const ScriptOp op = Current().op;
-  return op == a || op == b || op == c;
+  for (ScriptOp kind : kinds)
+    if (Current().op == kind) return true;
+  return false;
 }
 
 void CloseSoundingTone() {
@@ -120,7 +123,7 @@ void Step(unsigned elapsedMs) {
 
 HostPointer ReadPointer() {
   Step(1);
-  if (CurrentIs(ScriptOp::Move, ScriptOp::Down, ScriptOp::Up)) {
+  if (CurrentIs({ScriptOp::Move, ScriptOp::Down, ScriptOp::Up})) {
     const ScriptEvent& e = Current();
     if (e.op == ScriptOp::Move) {
       S.pointer.x = e.x;
@@ -140,14 +143,14 @@ void WarpPointer(int x, int y) {
 
 void PollKeyboard() {
   Step(1);
-  if (CurrentIs(ScriptOp::Key, ScriptOp::TypeAhead) && !S.entered) {
+  if (CurrentIs({ScriptOp::Key, ScriptOp::TypeAhead}) && !S.entered) {
     for (const BiosKey& k : Current().keys) KeyboardPush(k.character, k.scan);
     S.entered = true;
   }
 }
 
 void KeyTaken() {
-  if (CurrentIs(ScriptOp::Key, ScriptOp::TypeAhead) && S.entered) S.done = true;
+  if (CurrentIs({ScriptOp::Key, ScriptOp::TypeAhead}) && S.entered) S.done = true;
 }
 
 void Tone(unsigned frequencyHz) {

@@ -62,6 +62,10 @@ constexpr std::array<SpecialRow, 44> SpecialRows = {{
     {"", 0, 0, 0, 0},
 }};
 
+// One row for every SpecialKey, in its order, and the empty name that ends the table.
+static_assert(static_cast<size_t>(SpecialKey::KpSlash) + 2 == SpecialRows.size());
+static_assert(SpecialRows[static_cast<size_t>(SpecialKey::KpSlash)].name == "kp/");
+
 // The keypad's keys by their digit: the machine runs with Num Lock off, as a PC starts.
 constexpr std::array<std::string_view, 11> KeypadByDigit = {"kpIns",  "kpEnd",  "kpDown", "kpPgDn",
                                                             "kpLeft", "kpCenter", "kpRight", "kpHome",

@@ -302,8 +302,18 @@ bool HasDisplay() {
   if (V.tried) return V.available;
   V.tried = true;
   if (!EnvironmentHasDisplay()) return false;
-  V.available = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  return V.available;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // When the display named cannot be reached SDL falls back to a window nobody sees; that is
+  // no display, unless the user asked for that driver by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+  if (invisible && !(chosen && *chosen)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  V.available = true;
+  return true;
 }
 
 bool OpenTrueColor(int width, int height) {
