@@ -72,6 +72,11 @@ bool SequenceFitsStore() {
   return images + frames <= block;
 }
 
+// The button whose click the last interaction refused. The next interaction starts with it
+// as its hover, so the refusal stays in the status line until the pointer leaves the button
+// instead of giving way at once to the button's name. A rebuilt toolbar forgets it.
+int RefusedButton = 0;
+
 // Local state of one toolbar interaction.
 struct Interaction {
   int hover = 0;
@@ -126,7 +131,10 @@ void FollowPointerInToolbar(Interaction& s) {
 void FollowPointerBelowToolbar(Interaction& s) {
   if (s.hover > 0 && App.available[s.hover]) {
     DrawButtonState(s.hover, 0);
+    // The pointer may already be down on the status line, which the wipe would draw over.
+    HidePointer();
     ShowStatus(" ");
+    RedrawPointer();
     s.hover = 0;
   }
   // Leaving the strip downwards cancels any press, also one on an unavailable button, which
@@ -191,6 +199,7 @@ void DrawButtonState(int button, int state) {
 }
 
 void DrawToolbarButtons() {
+  RefusedButton = 0;
   RefreshAvailability();
   for (int k = 1; k <= 15; ++k) DrawButtonState(k, App.available[k] ? 0 : 3);
 }
@@ -199,6 +208,8 @@ void DrawToolbarButtons() {
 // a pass reads the mouse again: a press or release that one reading saw is never lost.
 void ToolbarInteraction() {
   Interaction s;
+  s.hover = RefusedButton;
+  RefusedButton = 0;
   ShowPointer();
   while (true) {
     if (App.pointerY <= App.toolbarHeight) {
@@ -218,5 +229,6 @@ void ToolbarInteraction() {
   } else {
     ShowStatus(Cp437("Funktion momentan nicht verfügbar!"));
     ErrorBeep();
+    RefusedButton = s.hit;
   }
 }

@@ -110,6 +110,14 @@ bool ReadFileStart(uint16_t handle, std::vector<uint8_t>& bytes) {
   return true;
 }
 
+// False unless all count bytes were written at the position.
+bool WriteAt(uint16_t handle, size_t position, const uint8_t* data, size_t count) {
+  SeekFile(handle, static_cast<int32_t>(position));
+  if (FileError != 0) return false;
+  WriteBlock(handle, static_cast<uint16_t>(count), data);
+  return FileError == 0;
+}
+
 }  // namespace
 
 Real RoundToReal48(long double value) {
@@ -189,10 +197,13 @@ bool WriteProjectFile(const std::string& name) {
   uint16_t handle = 0;
   if (!OpenFile(handle, name) && !CreateFile(handle, name)) return false;
   const std::vector<uint8_t> bytes = EncodeProject(App);
-  SeekFile(handle, 0);
-  bool ok = FileError == 0;
-  if (ok) WriteBlock(handle, static_cast<uint16_t>(bytes.size()), bytes.data());
-  ok = ok && FileError == 0;
+  const int32_t oldLength = FileLength(handle);
+  bool ok = FileError == 0 && oldLength >= 0;
+  // The part beyond the old end goes first: a full disk then fails before any byte of the
+  // project already on disk is overwritten, and the earlier project stays loadable.
+  const size_t kept = ok ? std::min(bytes.size(), static_cast<size_t>(oldLength)) : 0;
+  if (ok && bytes.size() > kept) ok = WriteAt(handle, kept, bytes.data() + kept, bytes.size() - kept);
+  if (ok && kept > 0) ok = WriteAt(handle, 0, bytes.data(), kept);
   const bool closed = CloseFile(handle);
   return ok && closed;
 }

@@ -61,6 +61,10 @@ void SaveFrame(int n) {
   DrawButton(fw >= 180 ? "...Speichere Bild..." : "", (W - fw - 10) / 2, (H - fh - 4) / 2, fw + 10,
              fh + 4);
   const std::string name = FrameFileName(App.startDir, App.frameBaseName, n);
+  if (!FrameNameFits(App.frameBaseName, n)) {
+    ReportFailure(name);
+    return;
+  }
   BmpFile bmp;
   bmp.Width = static_cast<uint16_t>(fw);
   bmp.Height = static_cast<uint16_t>(fh);

@@ -6,6 +6,12 @@ std::string FrameFileName(const std::string& startDir, const std::string& baseNa
   return startDir + "\\" + baseName + (frame < 10 ? "0" : "") + IntToStr(frame) + ".bmp";
 }
 
+bool FrameNameFits(const std::string& baseName, int frame) {
+  constexpr size_t DosNameChars = 8;
+  const size_t digits = frame < 10 ? 2 : IntToStr(frame).size();
+  return baseName.find('.') == std::string::npos && baseName.size() + digits <= DosNameChars;
+}
+
 std::string SavePathMessage(const std::string& prefix, const std::string& folder, size_t maxChars) {
   static const std::string suffix = " gespeichert.";
   static const std::string ellipsis = "...";

@@ -25,15 +25,15 @@ void DrawProgressOutline() {
 }  // namespace
 
 bool PrepareComputation() {
+  if (App.frameWidth <= 0 || App.frameHeight <= 0 || App.frameCount < 2) return false;
+  // Frames beyond the store would be lost without a word, and a later playback would show
+  // whatever the row buffer held; such a sequence is refused before anything changes.
+  if (!SequenceFits()) return false;
   App.frameOffsetX = static_cast<int16_t>((int32_t{App.screenWidth} - App.frameWidth) / 2);
   App.frameOffsetY = static_cast<int16_t>((int32_t{App.screenHeight} - App.frameHeight) / 2);
   App.progressDone = 0;
   App.frameBytes = App.frameWidth * App.frameHeight * 4;
   App.frameBase = App.imageWidth * App.imageHeight * 3 * 2;
-  if (App.frameWidth <= 0 || App.frameHeight <= 0 || App.frameCount < 2) return false;
-  // Frames beyond the store would be lost without a word, and a later playback would show
-  // whatever the row buffer held; such a sequence is refused before anything changes.
-  if (!SequenceFits()) return false;
   PrepareGeometry();
   return true;
 }

@@ -1,12 +1,13 @@
 #include "morph/frame_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "files/frame_store.h"
 #include "morph/real48.h"
@@ -124,7 +125,7 @@ void CollectContributions(int32_t y, std::vector<Contribution>& out) {
   }
 }
 
-// Storage per frame being processed by one thread: a zone and its contributions.
+// What one thread works in: zones built outside the cache, a row's contributions, a row.
 struct Scratch {
   RowZone zone;
   std::vector<RowZone> bandZones;
@@ -220,6 +221,24 @@ void WriteFrameRow(int frameIndex, int row, const uint8_t* bytes) {
     XmsWrite(static_cast<uint32_t>(App.frameWidth) * 4, bytes, offset);
 }
 
+// Round(s * B + e * A) for every pair of channels. Both products are exact in doubles (8 by
+// 40 bits), so their double sum lies within 2^-44 of the extended one; only sums that close
+// to a half are taken through the extended steps.
+void FillColourTable(FrameTimes& times) {
+  const double a = static_cast<double>(times.a);
+  const double b = static_cast<double>(times.b);
+  const bool estimable = a == times.a && b == times.b && std::fabs(a) <= 1 && std::fabs(b) <= 1;
+  for (int s = 0; s < 256; ++s) {
+    for (int e = 0; e < 256; ++e) {
+      int64_t v = 0;
+      if (!estimable || !CertainRound(s * b + e * a, 0x1p-40, v))
+        v = RoundEven(static_cast<Real>(s) * times.b + static_cast<Real>(e) * times.a);
+      times.colour[static_cast<size_t>(s * 256 + e)] =
+          static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
+    }
+  }
+}
+
 }  // namespace
 
 size_t RowZone::Bytes() const {
@@ -270,13 +289,7 @@ void PrepareFrameTimes(Real t, uint16_t frameIndex, FrameTimes& times) {
     times.bounded = times.bounded && times.fa[i] >= 0 && times.fa[i] <= 1 && times.fb[i] >= 0 &&
                     times.fb[i] <= 1;
   }
-  for (int s = 0; s < 256; ++s) {
-    for (int e = 0; e < 256; ++e) {
-      const int64_t v = RoundEven(static_cast<Real>(s) * times.b + static_cast<Real>(e) * times.a);
-      times.colour[static_cast<size_t>(s * 256 + e)] =
-          static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
-    }
-  }
+  FillColourTable(times);
 }
 
 void BuildRowZone(int row, RowZone& zone) {

@@ -46,13 +46,15 @@ struct RowZone {
 int SourceScale();
 // The stored t of frame k of N.
 Real FrameTime(int k, int frameCount);
+// The cross-fade weights, each point's progress and the colour table of the frame at t.
 void PrepareFrameTimes(Real t, uint16_t frameIndex, FrameTimes& times);
-// row counts from 1.
+// The zone of frame row `row` (from 1), for the current points and their geometry.
 void BuildRowZone(int row, RowZone& zone);
+// Frame row `row` (from 1) of an in-between frame into out (frameWidth * 4 bytes).
 void SynthesizeRow(const FrameTimes& times, const RowZone& zone, int row, uint8_t* out);
 // Row `row` (from 1) of key frame `which` (1: the start image, 2: the end image).
 void KeyFrameRow(uint8_t which, int row, uint8_t* out);
-// Store offset of row `row` (from 1) of frame j + 1; false when it lies beyond 32 bits.
+// Store offset of row `row` (from 1) of frame j + 1; false when it lies outside 32 bits.
 bool FrameRowOffset(int frameIndex, int row, uint32_t& offset);
 
 // Between these two calls the rows' zones are kept for all frames of a computation.

@@ -63,7 +63,7 @@ void PlaySequence() {
   PlaybackControl control;
   ClearScreen();
   App.frameCounter = 1;
-  // A sequence of fewer than two frames would make the backward pass run away below frame 1.
+  // Fewer than two frames make no sequence; playback then only clears the screen.
   while (n >= 2) {
     do {
       ShowNext(control);

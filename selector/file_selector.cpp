@@ -1,6 +1,7 @@
 #include "selector/file_selector.h"
 
 #include "platform/dos_files.h"
+#include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/vga_screen.h"
 #include "selector/selector_draw.h"
@@ -19,6 +20,24 @@ std::string StartPattern(const std::string& extension) {
   return pattern;
 }
 
+// The caller repaints its own screen as soon as the dialog returns, so "Fehler!" would be gone
+// before anyone could read it: it stays until a key or a mouse button, which it takes.
+void AwaitAcknowledgement() {
+  for (;;) {
+    if (KeyPressed()) {
+      uint8_t scan = 0;
+      ReadKey(scan);
+      return;
+    }
+    uint16_t x = 0, y = 0;
+    bool left = false, right = false;
+    MouseState(x, y, left, right);
+    if (!left && !right) continue;
+    while (left || right) MouseState(x, y, left, right);
+    return;
+  }
+}
+
 // One listing: from making the list files to removing them. False when they could not be made.
 bool ShowListing(SelectorState& s) {
   // Without a folder of its own the list files would land in the current directory.
@@ -27,6 +46,7 @@ bool ShowListing(SelectorState& s) {
     s.Result.clear();
     s.Done = true;
     RemoveListFiles(s.Lists, s.ProgramDir);
+    AwaitAcknowledgement();
     return false;
   }
   ResetForListing(s);

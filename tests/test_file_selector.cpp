@@ -9,6 +9,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/host/host.h"
+#include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/screen_state.h"
 #include "platform/settings.h"
@@ -509,9 +510,18 @@ TEST_F(Dialog, LongTextsShowTheirEnds) {
   EXPECT_EQ(CountColour(19, 32, 19 + 9 * 14 - 1, 32, 1), 0);
 }
 
+// The caller repaints at once, so the message must wait to be seen: the snap is taken while
+// the dialog waits, and the key that ends the wait is taken with it.
 TEST_F(Dialog, ListFilesThatCannotBeMadeShowFehler) {
   OverrideSelectorListFolder("D:\\NOSUCH\\");
-  EXPECT_EQ(Select(""), "");
+  EXPECT_EQ(Select("snap fehler.png\nkey Esc\n"), "");
+  PngImage shown;
+  ASSERT_TRUE(ReadPng((base_ / "fehler.png").string(), shown)) << "the dialog returned without waiting";
+  EXPECT_FALSE(KeyPressed());
+  ASSERT_EQ(shown.width, 320);
+  ASSERT_EQ(Pixel(19, 24), 12);
+  for (int y = 24; y < 32; ++y)
+    for (int x = 19; x < 19 + 9 * 7; ++x) EXPECT_EQ(shown.At(x, y) == shown.At(19, 24), Pixel(x, y) == 12);
   EXPECT_GT(CountColour(19, 24, 19 + 9 * 7, 31, 12), 0);
   VgaFillBox(0, 185, 319, 14, 15);
   VgaDrawText("Fehler!", 0, 188, 12);

@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DivisorTest,
 #include <vector>
 
 #include "app/app_state.h"
+#include "files/project_file.h"
 #include "platform/graphics_kit.h"
 #include "tests/ui_fixture.h"
 #include "ui/widgets.h"
@@ -109,8 +110,8 @@ TEST_P(OptionsTest, AsksUntilEachAnswerFits) {
   OptionsCommand();
   EXPECT_EQ(App.frameCount, c.frameCount);
   EXPECT_EQ(App.displayScale, c.displayScale);
-  EXPECT_DOUBLE_EQ(static_cast<double>(App.startBlend), c.startBlend);
-  EXPECT_DOUBLE_EQ(static_cast<double>(App.endBlend), c.endBlend);
+  EXPECT_NEAR(static_cast<double>(App.startBlend), c.startBlend, 1e-9);
+  EXPECT_NEAR(static_cast<double>(App.endBlend), c.endBlend, 1e-9);
   EXPECT_EQ(App.framesComputed, c.framesStayComputed);
   EXPECT_TRUE(App.projectModified);
   EXPECT_TRUE(App.redrawRequested);
@@ -145,8 +146,36 @@ TEST(OptionsCommand, BlendsFromAFileOutsideTheirRangeAreAskedAgain) {
   App.startBlend = 6.5535L;  // the largest a project file can hold
   App.endBlend = 6.5535L;
   OptionsCommand();
-  EXPECT_DOUBLE_EQ(static_cast<double>(App.startBlend), 0.3);
-  EXPECT_DOUBLE_EQ(static_cast<double>(App.endBlend), 0.9);
+  EXPECT_NEAR(static_cast<double>(App.startBlend), 0.3, 1e-9);
+  EXPECT_NEAR(static_cast<double>(App.endBlend), 0.9, 1e-9);
+}
+
+// A project file gives its blends back rounded to the engine's reals. Esc on them must count
+// as no change, and a typed blend must be the value that saving and loading give back.
+TEST(OptionsCommand, BlendsAreHeldAsTheProjectFileGivesThemBack) {
+  const Real start = RoundToReal48(3000 / 10000.0L);
+  const Real end = RoundToReal48(7000 / 10000.0L);
+  struct Case {
+    const char* what;
+    std::vector<std::string> answers;
+    Real startBefore, endBefore;
+    bool framesStayComputed;
+  };
+  for (const Case& c : {Case{"Esc on blends read from a file", {"Esc", "Esc", "Esc", "Esc"}, start, end, true},
+                        Case{"300 and 700 typed", {"Esc", "Esc", "300", "700"}, 0.25L, 0.75L, false}}) {
+    SCOPED_TRACE(c.what);
+    std::string script;
+    for (const std::string& a : c.answers) script += Answer(a);
+    StartScreen(script);
+    LoadPair(320, 240);
+    App.startBlend = c.startBefore;
+    App.endBlend = c.endBefore;
+    App.framesComputed = true;
+    OptionsCommand();
+    EXPECT_EQ(App.startBlend, start);
+    EXPECT_EQ(App.endBlend, end);
+    EXPECT_EQ(App.framesComputed, c.framesStayComputed);
+  }
 }
 
 TEST(InfoCommand, CountsTheFramesThatFit) {

@@ -289,6 +289,30 @@ TEST_F(ProjectFileTest, RefusedFilesChangeNothingInTheProgram) {
   }
 }
 
+// A save that runs out of disk must not have overwritten the project already there.
+TEST_F(ProjectFileTest, AFailedLongerSaveLeavesTheEarlierProjectLoadable) {
+  WriteHostFile(Host("P.QVX"), ExampleBytes());
+  App.images[1].fileName = "D:\\BILDER\\A.BMP";
+  App.images[2].fileName = "D:\\BILDER\\B.BMP";
+  App.pointCount = 250;  // 3541 bytes, more than the disk takes
+  for (int i = 1; i <= 250; ++i) App.points[i].radius = static_cast<int16_t>(i);
+  {
+    FileSizeLimit limit(1024);
+    EXPECT_FALSE(WriteProjectFile(Dos("P.QVX")));
+  }
+  const Bytes file = ReadHostFile(Host("P.QVX"));
+  ASSERT_GE(file.size(), ExampleBytes().size());
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 83), ExampleBytes());
+
+  App = AppState{};
+  uint16_t handle = 0;
+  ASSERT_TRUE(OpenFileReadOnly(handle, Dos("P.QVX")));
+  EXPECT_EQ(ReadProject(handle), ProjectRead::Ok);
+  CloseFile(handle);
+  EXPECT_EQ(App.pointCount, 2);
+  EXPECT_EQ(App.points[2].radius, 250);
+}
+
 TEST_F(ProjectFileTest, WritingFailsWhereNoFileCanBeMade) {
   EXPECT_FALSE(WriteProjectFile(Dos("NOWHERE\\P.QVX")));
   {

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "morph/compute.h"
-#include "morph/frame_engine.h"
 #include "morph_fixture.h"
+#include "platform/dos_files.h"
 #include "platform/host/host.h"
+#include "tests/support/png_image.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -130,46 +131,58 @@ class RenderTool : public ::testing::Test {
   fs::path out_;
 };
 
+// Divisor 3 makes frames of 21 x 13: rows of 63 bytes, padded to 64 in the file.
 TEST_F(RenderTool, WritesEveryFrameAsTheProgramStoresIt) {
-  const Project project;
-  const RunResult r = Render(project);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "");
+  for (int divisor : {1, 3}) {
+    SCOPED_TRACE("divisor " + std::to_string(divisor));
+    fs::remove_all(out_);
+    fs::create_directory(out_);
+    Project project;
+    project.displayScale = divisor;
+    const RunResult r = Render(project);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
 
-  // The same sequence computed by the program's own command, from the same pictures.
-  morph_test::ResetApp();
-  morph_test::OpenScreen();
-  morph_test::LoadPatternPair(Width, Height);
-  morph_test::SetPoints(project.points);
-  for (int i = 1; i <= 3; ++i) {  // as the file keeps them: ten-thousandths
-    App.points[i].startTransl = static_cast<float>(static_cast<int>(project.points[i - 1].startTransl * 10000 + 0.5f) / 10000.0L);
-    App.points[i].endTransl = static_cast<float>(static_cast<int>(project.points[i - 1].endTransl * 10000 + 0.5f) / 10000.0L);
-  }
-  App.frameCount = 8;
-  HostStartHeadlessForTest("", "");
-  ComputeSequence();
-  ASSERT_TRUE(App.framesComputed);
+    // The same sequence computed by the program's own command, from the same pictures.
+    morph_test::ResetApp();
+    morph_test::OpenScreen();
+    morph_test::LoadPatternPair(Width, Height, static_cast<uint8_t>(divisor));
+    morph_test::SetPoints(project.points);
+    for (int i = 1; i <= 3; ++i) {  // as the file keeps them: ten-thousandths
+      const ControlPoint& p = project.points[i - 1];
+      App.points[i].startTransl = static_cast<float>(static_cast<int>(p.startTransl * 10000 + 0.5f) / 10000.0L);
+      App.points[i].endTransl = static_cast<float>(static_cast<int>(p.endTransl * 10000 + 0.5f) / 10000.0L);
+    }
+    App.frameCount = 8;
+    HostStartHeadlessForTest("", "");
+    ComputeSequence();
+    ASSERT_TRUE(App.framesComputed);
 
-  const uint32_t stride = Width * 3;
-  for (int k = 1; k <= 8; ++k) {
-    const std::string name = std::string("frame0") + std::to_string(k) + ".bmp";
-    const Bytes file = Frame(name);
-    ASSERT_EQ(file.size(), 54u + stride * Height) << name;
-    EXPECT_EQ(file[0], 'B');
-    EXPECT_EQ(file[1], 'M');
-    EXPECT_EQ(GetLe(file, 2, 4), file.size());
-    EXPECT_EQ(GetLe(file, 10, 4), 54u);
-    EXPECT_EQ(GetLe(file, 14, 4), 40u);
-    EXPECT_EQ(GetLe(file, 18, 4), static_cast<uint32_t>(Width));
-    EXPECT_EQ(GetLe(file, 22, 4), static_cast<uint32_t>(Height));
-    EXPECT_EQ(GetLe(file, 28, 2), 24u);
-    const Bytes stored = morph_test::StoredFrame(k);
-    for (int row = 0; row < Height; ++row) {
-      for (int x = 0; x < Width; ++x) {
-        const size_t at = 54 + static_cast<size_t>(Height - 1 - row) * stride + 3 * x;
-        const size_t from = (static_cast<size_t>(row) * Width + x) * 4;
-        ASSERT_TRUE(std::memcmp(&file[at], &stored[from], 3) == 0) << name << " " << x << ", " << row;
+    const int fw = App.frameWidth, fh = App.frameHeight;
+    const uint32_t stride = (static_cast<uint32_t>(fw) * 3 + 3) & ~3u;
+    for (int k = 1; k <= 8; ++k) {
+      const std::string name = std::string("frame0") + std::to_string(k) + ".bmp";
+      const Bytes file = Frame(name);
+      ASSERT_EQ(file.size(), 54u + stride * fh) << name;
+      EXPECT_EQ(file[0], 'B');
+      EXPECT_EQ(file[1], 'M');
+      EXPECT_EQ(GetLe(file, 2, 4), file.size());
+      EXPECT_EQ(GetLe(file, 10, 4), 54u);
+      EXPECT_EQ(GetLe(file, 14, 4), 40u);
+      EXPECT_EQ(GetLe(file, 18, 4), static_cast<uint32_t>(fw));
+      EXPECT_EQ(GetLe(file, 22, 4), static_cast<uint32_t>(fh));
+      EXPECT_EQ(GetLe(file, 28, 2), 24u);
+      const Bytes stored = morph_test::StoredFrame(k);
+      for (int row = 0; row < fh; ++row) {
+        const size_t line = 54 + static_cast<size_t>(fh - 1 - row) * stride;
+        for (int x = 0; x < fw; ++x) {
+          const size_t from = (static_cast<size_t>(row) * fw + x) * 4;
+          ASSERT_TRUE(std::memcmp(&file[line + 3 * x], &stored[from], 3) == 0)
+              << name << " " << x << ", " << row;
+        }
+        for (size_t pad = static_cast<size_t>(fw) * 3; pad < stride; ++pad)
+          ASSERT_EQ(file[line + pad], 0) << name << " padding of row " << row;
       }
     }
   }
@@ -319,6 +332,20 @@ TEST_F(RenderTool, BrokenProjectsAreRefused) {
   EXPECT_NE(noFolder.err.find("no such folder"), std::string::npos) << noFolder.err;
 }
 
+// Files may not grow beyond 100 KB, so the first 230 KB frame cannot be written.
+TEST_F(RenderTool, AFullDiskIsReported) {
+  Project project;
+  WriteFile(dir_ / "demo.qvx", ProjectBytes(project));
+  WriteFile(dir_ / "START.BMP", PatternBmp(1, 320, 240));
+  WriteFile(dir_ / "END.BMP", PatternBmp(2, 320, 240));
+  const std::string line = "trap '' XFSZ; ulimit -f 100; exec '" + std::string(QVELOR_RENDER_BINARY) +
+                           "' '" + (dir_ / "demo.qvx").string() + "' -o '" + out_.string() + "'";
+  const RunResult r = RunCommand({"/bin/sh", "-c", line}, {}, dir_.string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("frame01.bmp"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("disk full"), std::string::npos) << r.err;
+}
+
 TEST_F(RenderTool, ASequenceLargerThanTheStoreIsRefused) {
   const std::vector<std::string> line = {QVELOR_RENDER_BINARY, (dir_ / "demo.qvx").string(), "-o", out_.string()};
   Project project;
@@ -327,6 +354,76 @@ TEST_F(RenderTool, ASequenceLargerThanTheStoreIsRefused) {
   const RunResult r = RunCommand(line, {{"QVELOR_XMS_KB", "501"}}, dir_.string());
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("KB of frame store"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+std::string ClickButton(int k) {
+  const std::string x = std::to_string(App.buttonX[static_cast<size_t>(k)] + 12);
+  return "wait 50\nmove " + x + " 14\nwait 20\nclick " + x + " 14\nwait 50\n";
+}
+
+// The file selector's name field starts out holding "*.qvx".
+std::string PickFile(const std::string& name) {
+  return "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntype " + name +
+         "\nkey Enter\n";
+}
+
+// The program's own frames, saved by "Speichere alle berechneten Bilder" after "Berechnen",
+// are the renderer's frames byte for byte.
+TEST_F(RenderTool, WritesTheProgramsOwnFrameFiles) {
+  DosFilesInit();
+  const std::string folderDos = DosPathFromHost(dir_.string());
+  ASSERT_FALSE(folderDos.empty());
+  Project project;
+  project.startName = folderDos + "\\START.BMP";
+  project.endName = folderDos + "\\END.BMP";
+  project.frameCount = 6;
+  const RunResult rendered = Render(project);
+  ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+
+  // The snapshot is taken a few looks at the keyboard into the computation.
+  const std::string compute = std::to_string(App.buttonX[11] + 12) + " 14\n";
+  const std::string script = ClickButton(3) + PickFile(folderDos + "\\DEMO.QVX") + "wait 50\nmove " +
+                             compute + "wait 20\nclick " + compute + "wait 2\nsnap computing.png\n" +
+                             ClickButton(7) + "wait 50\ntype prog\nkey Enter\nwait 200\n" +
+                             ClickButton(1) + "click 290 250\n";
+  const RunResult program = RunQvelor(script, {}, {}, dir_.string());
+  ASSERT_EQ(program.exitCode, 0) << program.err;
+  PngImage screen;
+  ASSERT_TRUE(ReadPng((dir_ / "computing.png").string(), screen));
+  // Which in-between frame was last finished depends on how often the toolbar looked at the
+  // input before the command began; the frame and the bar must agree with each other.
+  const int left = (640 - Width) / 2 + 1, top = (480 - Height) / 2 + 1;  // one right and down
+  auto shows = [&](int k) {
+    const Bytes f = Frame("frame0" + std::to_string(k) + ".bmp");
+    for (int row = 0; row < Height; ++row)
+      for (int col = 0; col < Width; ++col) {
+        const size_t at = 54 + static_cast<size_t>(Height - 1 - row) * Width * 3 + 3 * col;
+        if (!(screen.At(left + col, top + row) == Rgb{f[at + 2], f[at + 1], f[at]})) return false;
+      }
+    return true;
+  };
+  int shown = 0;
+  for (int k = 2; k <= 5; ++k)
+    if (shows(k)) shown = k;
+  ASSERT_NE(shown, 0) << "no in-between frame at the frame's place";
+  EXPECT_EQ(screen.At(left - 1, top), Rgb{});
+  EXPECT_EQ(screen.At(left, top - 1), Rgb{});
+  const Rgb bar{0, 63, 196};
+  const int barEnd = 4 + 632 * (shown - 1) / 4;  // frames 2 ... shown of the four are done
+  EXPECT_EQ(screen.At(4, 473), bar);
+  EXPECT_EQ(screen.At(barEnd - 2, 476), bar);
+  EXPECT_EQ(screen.At(barEnd + 2, 473), Rgb{});
+  EXPECT_EQ(screen.At(1, 470), (Rgb{255, 255, 255}));  // the outline
+  for (int k = 1; k <= 6; ++k) {
+    const std::string n = "0" + std::to_string(k) + ".bmp";
+    const Bytes saved = ReadFile(dir_ / ("prog" + n));
+    ASSERT_FALSE(saved.empty()) << "prog" << n;
+    EXPECT_EQ(saved, Frame("frame" + n)) << "frame " << k;
+  }
 }
 
 }  // namespace

@@ -29,6 +29,19 @@ TEST(FrameFileName, FolderBaseAndTwoDigits) {
   for (const Case& c : cases) EXPECT_EQ(FrameFileName(c.dir, c.base, c.frame), c.name);
 }
 
+TEST(FrameNameFits, OnlyPlainEightThreeNames) {
+  struct Case {
+    const char* base;
+    int frame;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"haus", 100, true},   {"morph6", 99, true},  {"morph6", 100, false}, {"abcde", 100, true},
+      {"a.b", 1, false},     {"ab.cd", 12, false},  {"x", 5, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FrameNameFits(c.base, c.frame), c.fits) << c.base << " " << c.frame;
+}
+
 TEST(SavePathMessage, LongFoldersAreShortenedFromTheFront) {
   const std::string prefix = "Das Bild wird im akt. Pfad ";  // 27 + 13 characters around the folder
   struct Case {
@@ -183,6 +196,24 @@ TEST_F(SaveFramesTest, EveryFrameThatCannotBeCreatedIsReportedAndTheRestTried) {
   SaveAllFramesCommand();
   EXPECT_EQ(Beeps(), N);
   EXPECT_TRUE(FilesThere().empty());
+}
+
+// Frame 100 of a six-character base would be cut to frame 10's name and overwrite it.
+TEST_F(SaveFramesTest, FrameHundredNeverOverwritesFrameTen) {
+  Start(M + "type morph6\nkey Enter\n");
+  App.frameCount = 100;
+  Bytes row(4 * Fw);
+  for (int k : {10, 100}) {
+    for (int y = 0; y < Fh; ++y) {
+      for (int x = 0; x < Fw; ++x)
+        for (int c = 0; c < 4; ++c) row[4 * x + c] = c < 3 ? FrameByte(k, x, y, c) : 0;
+      XmsWrite(4 * Fw, row.data(), App.frameBase + (k - 1) * App.frameBytes + 4 * Fw * y);
+    }
+  }
+  SaveFrames(10, 100);
+  EXPECT_EQ(ReadHostFile(Host("morph610.bmp")), ExpectedFile(10));
+  EXPECT_EQ(FilesThere().size(), 90u);  // 10 ... 99
+  EXPECT_EQ(Beeps(), 1);
 }
 
 // A full disk: no frame reported as saved, and no incomplete file left behind.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -373,6 +374,44 @@ TEST_F(Synthesis, DrawsOnePixelRightAndDownOfTheFrameOffsets) {
   const Bgr corner = LiteralPixel(FrameTime(2, 8), 320, 240);
   GetPixel(480, 360, b, g, r);
   EXPECT_EQ((Bgr{b, g, r}), corner);
+}
+
+}  // namespace
+
+namespace {
+
+// Random projects of every kind, frame against the literal steps: sizes, divisors, frame
+// counts, time windows, blend windows, pulls and radii, including pulls beyond the border.
+TEST_F(Synthesis, RandomProjectsMatchTheLiteralSteps) {
+  const char* rounds = std::getenv("QV_SYNTHESIS_ROUNDS");
+  const int count = rounds != nullptr ? std::atoi(rounds) : 25;
+  std::mt19937 random(20261222);
+  for (int round = 0; round < count; ++round) {
+    const int width = 4 * static_cast<int>(4 + random() % 13);
+    const int height = static_cast<int>(8 + random() % 40);
+    morph_test::LoadPatternPair(width, height, static_cast<uint8_t>(random() % 4));
+    std::vector<ControlPoint> points;
+    const int pointCount = static_cast<int>(1 + random() % 30);
+    for (int i = 0; i < pointCount; ++i) {
+      const int sx = static_cast<int>(random() % (width + 20)) - 10;
+      const int sy = static_cast<int>(random() % (height + 20)) - 10;
+      const int reach = random() % 4 == 0 ? 200 : 30;
+      const float st = random() % 3 == 0 ? 0.0f : static_cast<float>(random() % 600) / 1000;
+      const float et = random() % 3 == 0 ? 1.0f : st + static_cast<float>(random() % 400 + 1) / 1000;
+      points.push_back(MakePoint(sx, sy, sx + static_cast<int>(random() % (2 * reach + 1)) - reach,
+                                 sy + static_cast<int>(random() % (2 * reach + 1)) - reach,
+                                 static_cast<int>(random() % 60), st, et));
+    }
+    morph_test::SetPoints(points);
+    const int start = static_cast<int>(random() % 999);
+    App.startBlend = StoreReal(start / 1000.0L);
+    App.endBlend = StoreReal((start + 1 + static_cast<int>(random() % (1000 - start))) / 1000.0L);
+    const int n = static_cast<int>(3 + random() % 12);
+    const int k = static_cast<int>(2 + random() % (n - 2));
+    SCOPED_TRACE("round " + std::to_string(round));
+    ExpectLiteral(k, n);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

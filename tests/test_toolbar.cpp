@@ -253,7 +253,9 @@ TEST(ToolbarInteraction, ImageInformationRanges) {
 
 TEST(ToolbarInProgram, RefusedClickShowsItsTextAndBeeps) {
   std::string dir = MakeTempDir();
-  RunResult r = RunQvelor("move 190 20\nwait 10\nsnap hover.png\nclick 190 20\nwait 10\nsnap refused.png\n", {}, {}, dir);
+  RunResult r = RunQvelor("move 190 20\nwait 10\nsnap hover.png\nclick 190 20\nwait 10\nsnap refused.png\n"
+                          "wait 1000\nsnap later.png\n",
+                          {}, {}, dir);
   EXPECT_EQ(r.exitCode, 3);
   const size_t high = r.err.find("tone 1000\n"), low = r.err.find("tone 666\n");
   ASSERT_NE(high, std::string::npos) << r.err;
@@ -263,7 +265,42 @@ TEST(ToolbarInProgram, RefusedClickShowsItsTextAndBeeps) {
   StartWorkScreen("");
   EXPECT_TRUE(SameRegion(StatusOf(Snap(dir + "/hover.png")), ReferenceStatus("Speichere alle berechneten Bilder")));
   EXPECT_TRUE(SameRegion(StatusOf(Snap(dir + "/refused.png")), ReferenceStatus(Refused())));
+  EXPECT_TRUE(SameRegion(StatusOf(Snap(dir + "/later.png")), ReferenceStatus(Refused())));
   EXPECT_TRUE(SameRegion(ButtonFace(Snap(dir + "/refused.png"), 7), ReferenceButton(7, 3)));
+}
+
+// The main loop starts the next interaction at once after a refusal: the text must outlast
+// the beep and give way only when the pointer reaches another button.
+TEST(ToolbarInteraction, RefusalStaysUntilThePointerLeavesTheButton) {
+  std::string dir = StartWorkScreen("click 100 25\nwait 500\nsnap after.png\n"
+                                    "move 100 200\nwait 10\nsnap below.png\n"
+                                    "move 70 12\nwait 10\nsnap other.png\n" +
+                                    std::string(EndWithRefusal));
+  ToolbarInteraction();
+  ToolbarInteraction();
+  EXPECT_EQ(ErrorBeeps(), 2);
+  EXPECT_TRUE(SameRegion(StatusOf(Snap(dir + "/after.png")), ReferenceStatus(Refused())));
+  EXPECT_TRUE(SameRegion(StatusOf(Snap(dir + "/below.png")), ReferenceStatus(Refused())));
+  EXPECT_TRUE(SameRegion(StatusOf(Snap(dir + "/other.png")), ReferenceStatus("Lade Projekt")));
+}
+
+// A rebuilt screen starts afresh: the pointer over the refused button names it again.
+TEST(ToolbarInteraction, RebuildForgetsTheRefusedButton) {
+  std::string dir = StartWorkScreen("click 100 25\nmove 100 25\nwait 10\nsnap named.png\n" +
+                                    std::string(EndWithRefusal));
+  ToolbarInteraction();
+  BuildWorkspace();
+  ToolbarInteraction();
+  EXPECT_TRUE(SameRegion(StatusOf(Snap(dir + "/named.png")), ReferenceStatus("Speichere Projekt")));
+}
+
+// Leaving a lit button straight for the status line: the wipe must not cut into the arrow,
+// or erasing it later leaves its picture behind.
+TEST(ToolbarInteraction, PointerLeavesNoTraceOnTheStatusLine) {
+  std::string dir = StartWorkScreen(std::string("move 70 12\nmove 20 465\nmove 300 300\nwait 10\nsnap s.png\n") +
+                                    EndWithRefusal);
+  ToolbarInteraction();
+  EXPECT_TRUE(SameRegion(StatusOf(Snap(dir + "/s.png")), ReferenceStatus(" ")));
 }
 
 // Redrawing a button under the pointer must not swallow the press or release that follows.

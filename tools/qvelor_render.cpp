@@ -68,19 +68,15 @@ bool StartUnits(std::string& error) {
   return true;
 }
 
-int Render(const RenderOptions& options) {
-  std::error_code code;
-  if (!fs::is_directory(options.outputDir, code))
-    return Refuse("output folder " + options.outputDir + ": no such folder");
-  std::string error;
-  if (!StartUnits(error)) return Refuse(error);
-  if (!LoadRenderProject(options.projectPath, error)) return Refuse(error);
+// The frames to write, checked against the project's frame count; 0 when all is well,
+// else the exit status after the message.
+int ChooseRange(const RenderOptions& options, int& first, int& last) {
   const int n = App.frameCount;
-  const int first = options.firstFrame == 0 ? 1 : options.firstFrame;
-  const int last = options.lastFrame == 0 ? n : options.lastFrame;
+  first = options.firstFrame == 0 ? 1 : options.firstFrame;
+  last = options.lastFrame == 0 ? n : options.lastFrame;
   if (last > n || first > n)
-    return UsageError("the project has " + std::to_string(n) + " frames; --first and --last must lie within 1 ... " +
-                      std::to_string(n));
+    return UsageError("the project has " + std::to_string(n) +
+                      " frames; --first and --last must lie within 1 ... " + std::to_string(n));
   if (first > last)
     return UsageError("--first " + std::to_string(first) + " is after the last frame " +
                       std::to_string(last));
@@ -88,29 +84,47 @@ int Render(const RenderOptions& options) {
   if (FrameFileName(options.baseName, last).size() > 8 + 4)
     return UsageError("--name " + options.baseName + ": with frame " + std::to_string(last) +
                       " the file name would exceed 8 characters; use at most 5");
+  return 0;
+}
+
+// Makes the output folder the current one of its drive and gives the drive ("C:") that the
+// frame names start with: a full path would have every folder above the output folder
+// looked through again for each file created.
+bool EnterOutputFolder(const std::string& hostFolder, std::string& drive) {
+  std::error_code code;
+  const std::string dosPath = DosPathFromHost(fs::absolute(hostFolder, code).string());
+  if (dosPath.size() < 2 || dosPath[1] != ':' || !ChangeDirectory(dosPath)) return false;
+  drive = dosPath.substr(0, 2);
+  return true;
+}
+
+int Render(const RenderOptions& options) {
+  std::error_code code;
+  if (!fs::is_directory(options.outputDir, code))
+    return Refuse("output folder " + options.outputDir + ": no such folder");
+  std::string error;
+  if (!StartUnits(error)) return Refuse(error);
+  if (!LoadRenderProject(options.projectPath, error)) return Refuse(error);
+  int first = 0, last = 0;
+  if (const int status = ChooseRange(options, first, last); status != 0) return status;
   SetFrameSize();
   if (!PrepareComputation()) {
     const long long neededKb = (6LL * App.imageWidth * App.imageHeight +
-                                4LL * n * App.frameWidth * App.frameHeight + 1023) / 1024;
-    return Refuse("the " + std::to_string(n) + " frames need " + std::to_string(neededKb) +
-                  " KB of frame store, only " + std::to_string(App.xmsKb) +
-                  " KB are reserved (QVELOR_XMS_KB)");
+                                4LL * App.frameCount * App.frameWidth * App.frameHeight + 1023) / 1024;
+    return Refuse("the " + std::to_string(App.frameCount) + " frames need " +
+                  std::to_string(neededKb) + " KB of frame store, only " +
+                  std::to_string(App.xmsKb) + " KB are reserved (QVELOR_XMS_KB)");
   }
-  const fs::path folder = fs::absolute(options.outputDir, code);
-  std::string folderDos = DosPathFromHost(folder.string());
-  // The frames are named relative to the output folder made current: a full path would
-  // have every folder above it looked through again for each file created.
-  if (folderDos.size() < 2 || folderDos[1] != ':' || !ChangeDirectory(folderDos))
+  std::string drive;
+  if (!EnterOutputFolder(options.outputDir, drive))
     return Refuse("output folder " + options.outputDir + ": no DOS path leads there");
-  folderDos = folderDos.substr(0, 2);
-  std::string shown = options.outputDir;
-  if (shown.back() != '/') shown += '/';
+  const std::string shown = options.outputDir.back() == '/' ? options.outputDir : options.outputDir + "/";
 
   SetEngineThreads(options.threads);
   const bool bar = !options.quiet && StandardErrorIsTerminal();
   // Each frame is written while the later ones are still being computed.
   const auto write = [&](int k) {
-    return WriteFrameFile(folderDos, shown, options.baseName, k, options.verbose, error);
+    return WriteFrameFile(drive, shown, options.baseName, k, options.verbose, error);
   };
   RenderFramesToStore(first, last, bar ? ShowProgress : nullptr, write);
   if (bar) std::fprintf(stderr, "\n");

@@ -63,7 +63,10 @@ bool WriteFrameFile(const std::string& folderDos, const std::string& folderShown
   record.Height = static_cast<uint16_t>(App.frameHeight);
   record.BitCount = 24;
   if (!BmpCreate(record, folderDos + fileName)) {
-    error = "cannot create " + shown + " (DOS error " + std::to_string(FileError) + ")";
+    // A header that could not be written leaves no file behind, and no error code either.
+    error = "cannot create " + shown +
+            (FileError != 0 ? " (DOS error " + std::to_string(FileError) + ")"
+                            : " (its header could not be written; is the disk full?)");
     return false;
   }
   BuildPixelArray(n, array);
@@ -71,6 +74,8 @@ bool WriteFrameFile(const std::string& folderDos, const std::string& folderShown
   const uint8_t writeError = FileError;
   BmpClose(record);
   if (!whole) {
+    // A picture cut short would claim rows it does not have.
+    EraseFile(folderDos + fileName);
     error = "cannot write " + shown + " whole (DOS error " + std::to_string(writeError) +
             "; is the disk full?)";
     return false;

@@ -34,11 +34,11 @@ bool ReadProjectFile(const std::string& hostPath, std::string& error) {
   // The program itself does not look at the signature; a tool can say what it was given.
   std::array<char, 12> signature{};
   ReadBlock(handle, static_cast<uint16_t>(signature.size()), signature.data());
-  const bool signed_ = FileError == 0 && std::string(signature.data(), signature.size()) == App.productName;
+  const bool hasSignature = FileError == 0 && std::string(signature.data(), signature.size()) == App.productName;
   ProjectRead result = ProjectRead::Truncated;
-  if (signed_) result = ReadProject(handle);
+  if (hasSignature) result = ReadProject(handle);
   CloseFile(handle);
-  if (!signed_) {
+  if (!hasSignature) {
     error = "project " + hostPath + ": not a project file (it does not begin with \"" +
             App.productName + "\")";
     return false;

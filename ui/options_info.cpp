@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "morph/real48.h"
 #include "platform/keyboard.h"
 #include "platform/vga_screen.h"
 #include "ui/widgets.h"
@@ -44,13 +45,18 @@ void AskDivisor() {
   App.displayScale = static_cast<uint8_t>(v);
 }
 
+// A blend is a real of the engine, held as the project file gives it back: rounded to the
+// 6-byte format. Unrounded, Esc on a blend read from a file would count as a change and throw
+// the computed frames away.
+Real BlendOf(int thousandths) { return StoreReal(thousandths / 1000.0L); }
+
 void AskBlendWindow() {
   do {
     do {
-      App.startBlend = AskOption("Start Blend 0..999 [", ThousandthsOf(App.startBlend)) / 1000.0L;
+      App.startBlend = BlendOf(AskOption("Start Blend 0..999 [", ThousandthsOf(App.startBlend)));
     } while (!(App.startBlend >= 0 && App.startBlend < 1));
     do {
-      App.endBlend = AskOption("End Blend 1..1000 [", ThousandthsOf(App.endBlend)) / 1000.0L;
+      App.endBlend = BlendOf(AskOption("End Blend 1..1000 [", ThousandthsOf(App.endBlend)));
     } while (!(App.endBlend > 0 && App.endBlend <= 1));
   } while (!(App.endBlend > App.startBlend));
 }
