@@ -195,7 +195,8 @@ ProjectRead ReadProject(uint16_t handle) {
 
 bool WriteProjectFile(const std::string& name) {
   uint16_t handle = 0;
-  if (!OpenFile(handle, name) && !CreateFile(handle, name)) return false;
+  const bool opened = OpenFile(handle, name);
+  if (!opened && !CreateFile(handle, name)) return false;
   const std::vector<uint8_t> bytes = EncodeProject(App);
   const int32_t oldLength = FileLength(handle);
   bool ok = FileError == 0 && oldLength >= 0;
@@ -205,5 +206,7 @@ bool WriteProjectFile(const std::string& name) {
   if (ok && bytes.size() > kept) ok = WriteAt(handle, kept, bytes.data() + kept, bytes.size() - kept);
   if (ok && kept > 0) ok = WriteAt(handle, 0, bytes.data(), kept);
   const bool closed = CloseFile(handle);
+  // A file this save made and could not fill would only be a broken project beside the others.
+  if (!ok && !opened) EraseFile(name);
   return ok && closed;
 }

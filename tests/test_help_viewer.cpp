@@ -142,6 +142,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{"the right button does nothing", 40, "click 300 300 right\nkey Down\n", 1},
                       ViewCase{"8 lines do not scroll", 8, "key Down\nkey PgDn\n", 0}));
 
+// A file of several thousand bytes, nearly all of them carriage returns: a byte lost or read
+// twice where one read of the file ends and the next begins changes the line count and moves
+// every page after it.
+TEST(HelpCommand, ALargeFileKeepsEveryByteAcrossItsReads) {
+  constexpr uint32_t BareLines = 9000;
+  std::string text(BareLines, '\r');
+  for (int n = 1; n <= 15; ++n) text += std::string(static_cast<size_t>(n), 'X') + "\r\n";
+  StartScreen("");
+  HelpView view;
+  ASSERT_TRUE(OpenFileReadOnly(view.handle, HelpFileWith(text)));
+  view.textX = TextX;
+  view.textY = TextY;
+  EXPECT_EQ(CountHelpLines(view.handle), BareLines + 15);
+  for (uint32_t top : {BareLines, BareLines - 1}) {
+    SCOPED_TRACE(top);
+    view.top = top;
+    ShowHelpPage(view);
+    const int shift = static_cast<int>(BareLines - top);
+    for (int row = 0; row < 15; ++row) EXPECT_EQ(CellsInRow(row), std::max(0, row + 1 - shift)) << "row " << row;
+  }
+  CloseFile(view.handle);
+}
+
 TEST(HelpCommand, AMissingFileOnlyBeeps) {
   StartScreen("key Esc\n");
   App.helpFilePath = DosPathFromHost((NewTempFolder() / "none.txt").string());

@@ -178,13 +178,31 @@ TEST_F(LoadImageFiles, RefusedFilesAreClosedAndNamed) {
   WriteHostFile(Host("NOTBM.BMP"), notBm);
   WriteHostFile(Host("EIGHT.BMP"), MakeBmp({.width = 12, .height = 5, .bitCount = 8}));
   WriteHostFile(Host("DOWN.BMP"), MakeBmp({.width = 12, .height = -5}));
+  WriteHostFile(Host("EMPTY.BMP"), {});
+  Bytes headerCut = MakeBmp({.width = 12, .height = 5});
+  headerCut.resize(30);
+  WriteHostFile(Host("CUT.BMP"), headerCut);
+  // The OS/2 layout: 16-bit width, height, planes and bit count from offset 18, pixels at 26.
+  Bytes os2(26 + 36 * 5, 0);
+  os2[0] = 'B';
+  os2[1] = 'M';
+  PutLe(os2, 10, 26, 4);
+  PutLe(os2, 14, 12, 4);
+  PutLe(os2, 18, 12, 2);
+  PutLe(os2, 20, 5, 2);
+  PutLe(os2, 22, 1, 2);
+  PutLe(os2, 24, 24, 2);
+  WriteHostFile(Host("OS2.BMP"), os2);
+  fs::create_directory(Host("DIR.BMP"));
   struct Case {
     const char* name;
     ImageRefusal expected;
   };
   for (const Case& c : {Case{"SHORT.BMP", ImageRefusal::Malformed}, Case{"NOTBM.BMP", ImageRefusal::NotBitmap},
                         Case{"EIGHT.BMP", ImageRefusal::NotTrueColor}, Case{"DOWN.BMP", ImageRefusal::Malformed},
-                        Case{"NONE.BMP", ImageRefusal::CannotOpen}}) {
+                        Case{"NONE.BMP", ImageRefusal::CannotOpen}, Case{"EMPTY.BMP", ImageRefusal::NotBitmap},
+                        Case{"CUT.BMP", ImageRefusal::NotBitmap}, Case{"OS2.BMP", ImageRefusal::Malformed},
+                        Case{"DIR.BMP", ImageRefusal::CannotOpen}}) {
     EXPECT_EQ(OpenAndLoadImage(1, Dos(c.name)), c.expected) << c.name;
     EXPECT_FALSE(App.images[1].bmp.IsOpen) << c.name;
     EXPECT_EQ(App.imageWidth, 0) << c.name;

@@ -333,6 +333,30 @@ TEST_F(ProjectScreens, FullDiskIsReportedAndNothingCountsAsSaved) {
   EXPECT_EQ(ReadHostFile(folder / "P.QVX"), project);
 }
 
+// One point more makes the project outgrow the disk: the save fails and the project on disk,
+// which the failed save must not have touched, still loads.
+TEST_F(ProjectScreens, AFailedSaveLeavesTheProjectOnDiskWhole) {
+  WritePair();
+  AppState app;
+  app.images[1].fileName = "D:\\A.BMP";
+  app.images[2].fileName = "D:\\B.BMP";
+  app.pointCount = 70;  // 1021 bytes, one point more is 1035: beyond the 1024 the disk takes
+  for (int i = 1; i <= 70; ++i) app.points[i].startX = app.points[i].endX = static_cast<int16_t>(i);
+  const Bytes project = EncodeProject(app);
+  ASSERT_EQ(project.size(), 1021u);
+  WriteHostFile(folder / "P.QVX", project);
+  const RunResult r = RunOnFullDisk(ClickButton(3) + PickFile("d:\\p.qvx") + ClickButton(9) +
+                                        "move 100 100\nwait 20\nclick 100 100\nwait 20\nmove 420 100\nwait 20\n"
+                                        "click 420 100\nwait 20\nkey Esc\n" +
+                                        ClickButton(4) + "wait 50\n" + ExitProgram(),
+                                    1);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(CountOf(r.err, "tone 1000"), 1);
+  const Bytes file = ReadHostFile(folder / "P.QVX");
+  ASSERT_GE(file.size(), project.size());
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 1021), project);
+}
+
 // As a user works: load the pair, place two points, compute, save the frames and the project,
 // quit; start again, load the project, compute and save: the same frames.
 TEST_F(ProjectScreens, ASessionComesBackTheSameAfterARestart) {

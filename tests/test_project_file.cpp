@@ -320,6 +320,7 @@ TEST_F(ProjectFileTest, WritingFailsWhereNoFileCanBeMade) {
     FileSizeLimit limit(40);
     EXPECT_FALSE(WriteProjectFile(Dos("FULL.QVX")));
   }
+  EXPECT_FALSE(fs::exists(Host("FULL.QVX")));  // no broken project left behind
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/help_viewer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "app/app_state.h"
 #include "app/error_beep.h"
@@ -20,21 +21,48 @@ constexpr uint8_t ScanPageUp = 0x49;
 constexpr uint8_t ScanDown = 0x50;
 constexpr uint8_t ScanPageDown = 0x51;
 
-// One byte of the file; false at its end, and also when reading fails, so that a broken
-// file cannot hold a loop at one place.
-bool NextByte(uint16_t handle, uint8_t& b) {
-  if (AtEndOfFile(handle)) return false;
-  b = ReadByte(handle);
-  return FileError == 0;
-}
+// Reads the help file from its start in blocks. One host read per byte made the line count
+// of a file of some megabytes take seconds, at every page near its end again. Only one block
+// is held, never the text; the end of the file or a failed read ends every loop.
+class HelpReader {
+ public:
+  explicit HelpReader(uint16_t handle) : handle_(handle) {
+    SeekFile(handle_, 0);
+    failed_ = FileError != 0;
+  }
 
-uint32_t CountLines(uint16_t handle) {
-  uint32_t lines = 0;
-  SeekFile(handle, 0);
-  for (uint8_t b = 0; NextByte(handle, b);)
-    if (b == CarriageReturn) ++lines;
-  return lines;
-}
+  bool Next(uint8_t& b) {
+    if (used_ == filled_ && !Refill()) return false;
+    b = block_[used_++];
+    return true;
+  }
+
+ private:
+  bool Refill() {
+    if (failed_) return false;
+    const int32_t position = FilePosition(handle_);
+    const int32_t length = FileLength(handle_);
+    if (FileError != 0 || position >= length) return false;
+    const auto count = static_cast<uint16_t>(std::min<int32_t>(length - position, BlockBytes));
+    ReadBlock(handle_, count, block_.data());
+    const int32_t after = FilePosition(handle_);
+    // A file cut short meanwhile reads fewer bytes than asked; only those count.
+    if (FileError != 0 || after <= position || after - position > count) {
+      failed_ = true;
+      return false;
+    }
+    used_ = 0;
+    filled_ = static_cast<uint16_t>(after - position);
+    return true;
+  }
+
+  static constexpr int32_t BlockBytes = 4096;
+  uint16_t handle_;
+  bool failed_ = false;
+  uint16_t used_ = 0;
+  uint16_t filled_ = 0;
+  std::array<uint8_t, BlockBytes> block_{};
+};
 
 void DrawPanel(int x0, int y0) {
   DrawButton(" ", x0, y0, 496, 272);
@@ -58,6 +86,14 @@ bool AwaitScroll(HelpView& view) {
 
 }  // namespace
 
+uint32_t CountHelpLines(uint16_t handle) {
+  uint32_t lines = 0;
+  HelpReader reader(handle);
+  for (uint8_t b = 0; reader.Next(b);)
+    if (b == CarriageReturn) ++lines;
+  return lines;
+}
+
 bool ScrollHelp(uint8_t scanCode, uint32_t lines, uint32_t& top) {
   const uint32_t lastPage = lines > PageRows ? lines - PageRows : 0;
   switch (scanCode) {
@@ -80,13 +116,13 @@ bool ScrollHelp(uint8_t scanCode, uint32_t lines, uint32_t& top) {
 
 void ShowHelpPage(const HelpView& view) {
   FillBox(view.textX, view.textY, PageColumns * 8, PageRows * 16, 191, 191, 191);
-  SeekFile(view.handle, 0);
+  HelpReader reader(view.handle);
   uint8_t b = 0;
-  for (uint32_t skipped = 0; skipped < view.top && NextByte(view.handle, b);)
+  for (uint32_t skipped = 0; skipped < view.top && reader.Next(b);)
     if (b == CarriageReturn) ++skipped;
   int column = 0;
   uint32_t row = 0;
-  while (row < PageRows && NextByte(view.handle, b)) {
+  while (row < PageRows && reader.Next(b)) {
     if (b == CarriageReturn) {
       ++row;
       column = 0;
@@ -110,7 +146,7 @@ void HelpCommand() {
   DrawPanel(x0, y0);
   view.textX = x0 + 8;
   view.textY = y0 + 24;
-  view.lines = CountLines(view.handle);
+  view.lines = CountHelpLines(view.handle);
   do {
     ShowHelpPage(view);
   } while (AwaitScroll(view));

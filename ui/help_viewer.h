@@ -16,5 +16,7 @@ struct HelpView {
 // Draws lines top ... top + 14 of the open help file into the text area; characters beyond
 // column 60 are cut at the area's edge.
 void ShowHelpPage(const HelpView& view);
+// The carriage returns of the open help file, read from its start to its end.
+uint32_t CountHelpLines(uint16_t handle);
 // The new top line after a key with this scan code; false when the key closes the viewer.
 bool ScrollHelp(uint8_t scanCode, uint32_t lines, uint32_t& top);
