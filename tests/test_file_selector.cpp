@@ -621,4 +621,50 @@ TEST(SelectorInTheProgram, WalksOddFoldersPicksImagesAndSavesAProject) {
   EXPECT_EQ(walk.At(17, 42), walk.At(17, 22));
 }
 
+// The program started in a folder of its own that it may not write (mode 0555, which root
+// overrides, so files planted under the list files' names show whether it wrote there anyway),
+// its second image on a drive mapped to another such folder: it still lists, picks and saves
+// elsewhere.
+TEST(SelectorInTheProgram, StartedFromAReadOnlyFolderListsAndPicks) {
+  const fs::path base = MakeTempDir();
+  const fs::path prog = base / "prog";
+  const fs::path pics = base / "pics";
+  const fs::path work = base / "work";
+  for (const fs::path& dir : {prog, pics, work}) fs::create_directories(dir);
+  fs::copy_file(QVELOR_BINARY, prog / "qvelor");
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "assets" / "CAT.BMP", prog / "CAT.BMP");
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "assets" / "FACE.BMP", pics / "x.bmp");
+  const char* listNames[] = {"~flist1.$$$", "~flist2.$$$", "~dlist1.$$$", "~dlist2.$$$"};
+  for (const char* name : listNames) Touch(prog / name, "planted");
+  fs::permissions(pics / "x.bmp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const fs::perms readOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(prog, readOnlyFolder);
+  fs::permissions(pics, readOnlyFolder);
+  std::ofstream(work / "script.txt") << PressButton(165) << Click(40, 46) << Click(40, 46)  // CAT.BMP
+                                     << Clear() << "type d:x.bmp\nkey Enter\n"
+                                     << PressButton(132) << Clear() << "type e:paar.qvx\nkey Enter\nwait 500\n";
+  RunResult r = RunCommand({(prog / "qvelor").string()},
+                           {{"QVELOR_SCRIPT", (work / "script.txt").string()},
+                            {"QVELOR_DRIVE_D", pics.string()},
+                            {"QVELOR_DRIVE_E", work.string()},
+                            {"DISPLAY", ""},
+                            {"WAYLAND_DISPLAY", ""}},
+                           prog.string());
+  for (const fs::path& dir : {prog, pics}) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_NE(r.err.find("script ended"), std::string::npos) << r.err;
+  std::ifstream project(work / "paar.qvx", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(project)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("\\CAT.BMP"), std::string::npos) << "image 1 picked from the program's folder";
+  EXPECT_NE(bytes.find("D:\\X.BMP"), std::string::npos) << "image 2 typed on the read-only drive";
+  for (const char* name : listNames) {
+    std::ifstream planted(prog / name);
+    std::string content;
+    planted >> content;
+    EXPECT_EQ(content, "planted") << name;
+  }
+  EXPECT_FALSE(AnyListFileIn(pics));
+  EXPECT_FALSE(AnyListFileIn(work));
+}
+
 }  // namespace
