@@ -21,7 +21,12 @@ HostSettings FromEnvironment() {
     if (end && *end == '\0') s.xmsKb = value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
   }
   s.noMouse = Env("QVELOR_NO_MOUSE") == "1";
-  if (std::string scale = Env("QVELOR_SCALE"); !scale.empty()) s.scale = std::atoi(scale.c_str());
+  if (std::string scale = Env("QVELOR_SCALE"); !scale.empty()) {
+    char* end = nullptr;
+    long value = std::strtol(scale.c_str(), &end, 10);
+    // An unreadable or negative scale means the default: fit the desktop.
+    if (end && *end == '\0' && value > 0) s.scale = value > 64 ? 64 : static_cast<int>(value);
+  }
   for (int i = 0; i < 26; ++i) {
     std::string name = std::string("QVELOR_DRIVE_") + static_cast<char>('A' + i);
     s.driveFolders[i] = Env(name.c_str());

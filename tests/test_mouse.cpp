@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/host/host.h"
 #include "platform/host/mouse_units.h"
 #include "platform/mouse.h"
@@ -102,6 +104,45 @@ TEST(MouseUnits, WindowFitKeepsTheAspectAndMapsBackToTheSamePixel) {
   SourcePixelAt(r, 320, 200, -50, 5000, bx, by);  // outside the picture: its nearest edge
   EXPECT_EQ(bx, 0);
   EXPECT_EQ(by, 199);
+}
+
+// The host's button events between readings, and what the readings then see.
+TEST(MouseUnits, ButtonLatchKeepsAQuickClickForOneReading) {
+  struct Case {
+    const char* name;
+    const char* steps;     // p press, r release, R a reading
+    const char* readings;  // what each reading saw: 1 down, 0 up
+  };
+  const Case cases[] = {
+      {"press and release between two readings", "prRR", "10"},
+      {"a held press", "pRRrR", "110"},
+      {"a release after the press was seen", "pRrR", "10"},
+      {"two quick clicks in one gap keep the second press", "prprRR", "10"},
+      {"a new press after a held-back release", "prRpRrR", "110"},
+      {"nothing", "RR", "00"},
+  };
+  for (const Case& c : cases) {
+    ButtonLatch latch;
+    std::string seen;
+    for (const char* step = c.steps; *step; ++step) {
+      if (*step == 'p') LatchPress(latch);
+      if (*step == 'r') LatchRelease(latch);
+      if (*step == 'R') seen += LatchRead(latch) ? '1' : '0';
+    }
+    EXPECT_EQ(seen, c.readings) << c.name;
+  }
+}
+
+TEST(MouseUnits, WindowScaleIsHeldToWindowsTheHostCanMake) {
+  struct Case {
+    int requested, w, h, scale;
+  };
+  const Case cases[] = {
+      {1, 640, 480, 1},   {3, 640, 480, 3},     {12, 640, 480, 12}, {13, 640, 480, 12},
+      {100, 800, 600, 10}, {2000000000, 320, 240, 25}, {100, 9000, 10, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UsableWindowScale(c.requested, c.w, c.h), c.scale) << c.requested << " for " << c.w << " x " << c.h;
 }
 
 TEST_F(Mouse, FollowsTheHostPointerInEighthsOfAPixel) {

@@ -54,6 +54,12 @@ FitRect FitInto(int outW, int outH, int aspectW, int aspectH) {
   return r;
 }
 
+int UsableWindowScale(int requested, int logicalW, int logicalH) {
+  constexpr int MaxWindowSide = 8192;
+  const int side = std::max({logicalW, logicalH, 1});
+  return ClampToRange(requested, 1, std::max(1, MaxWindowSide / side));
+}
+
 void SourcePixelAt(const FitRect& rect, int srcW, int srcH, int outX, int outY, int& px, int& py) {
   const long long dx = static_cast<long long>(outX - rect.x) * srcW;
   const long long dy = static_cast<long long>(outY - rect.y) * srcH;
@@ -64,4 +70,25 @@ void SourcePixelAt(const FitRect& rect, int srcW, int srcH, int outX, int outY, 
 void OutputPointOf(const FitRect& rect, int srcW, int srcH, int px, int py, int& outX, int& outY) {
   outX = rect.x + static_cast<int>((static_cast<long long>(px) * 2 + 1) * rect.w / (2LL * srcW));
   outY = rect.y + static_cast<int>((static_cast<long long>(py) * 2 + 1) * rect.h / (2LL * srcH));
+}
+
+void LatchPress(ButtonLatch& latch) {
+  latch.held = true;
+  latch.unseen = true;
+  latch.releasePending = false;
+}
+
+void LatchRelease(ButtonLatch& latch) {
+  if (latch.unseen) latch.releasePending = true;
+  else latch.held = false;
+}
+
+bool LatchRead(ButtonLatch& latch) {
+  const bool state = latch.held;
+  latch.unseen = false;
+  if (latch.releasePending) {
+    latch.held = false;
+    latch.releasePending = false;
+  }
+  return state;
 }

@@ -25,10 +25,26 @@ struct FitRect {
   int x = 0, y = 0, w = 1, h = 1;
 };
 FitRect FitInto(int outW, int outH, int aspectW, int aspectH);
+// The window scale asked for by the setting, held to windows of at most 8192 pixels a side:
+// a window the host cannot make would otherwise read as a screen mode the machine lacks.
+int UsableWindowScale(int requested, int logicalW, int logicalH);
 // The source pixel under an output position, clamped to the source.
 void SourcePixelAt(const FitRect& rect, int srcW, int srcH, int outX, int outY, int& px, int& py);
 // The output position at the centre of a source pixel.
 void OutputPointOf(const FitRect& rect, int srcW, int srcH, int px, int py, int& outX, int& outY);
+
+// One host button as the driver's readings see it. The host may deliver a press and its
+// release between two readings (a quick tap, a click while the program was busy drawing);
+// the press is then held for one reading and the release shown by the next, so no click is lost.
+struct ButtonLatch {
+  bool held = false;
+  bool unseen = false;          // pressed since the last reading
+  bool releasePending = false;  // released before any reading saw the press
+};
+void LatchPress(ButtonLatch& latch);
+void LatchRelease(ButtonLatch& latch);
+// The state one reading sees.
+bool LatchRead(ButtonLatch& latch);
 
 // The driver's own pointer over the 320 x 200 screen: false while hidden (show counter < 0).
 bool MouseDriverPointer(int& column, int& row);

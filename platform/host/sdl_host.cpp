@@ -47,7 +47,8 @@ struct Video {
 };
 
 struct Input {
-  HostPointer pointer;
+  HostPointer pointer;  // the buttons are in the latches
+  ButtonLatch left, right;
   uint8_t pendingScan = 0;  // scan code of the key whose text input is on its way
   bool swallowText = false;  // the key was coded already; its text input is not a second key
 };
@@ -86,7 +87,7 @@ void WindowToOutput(int wx, int wy, int& ox, int& oy) {
 }
 
 int ScaleFor(int logicalW, int logicalH) {
-  if (Settings().scale > 0) return Settings().scale;
+  if (Settings().scale > 0) return UsableWindowScale(Settings().scale, logicalW, logicalH);
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
   int scale = 1;
@@ -220,8 +221,10 @@ void Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
       PointerFromWindow(e.button.x, e.button.y);
-      if (e.button.button == SDL_BUTTON_LEFT) In.pointer.left = down;
-      if (e.button.button == SDL_BUTTON_RIGHT) In.pointer.right = down;
+      ButtonLatch* latch = e.button.button == SDL_BUTTON_LEFT    ? &In.left
+                           : e.button.button == SDL_BUTTON_RIGHT ? &In.right
+                                                                 : nullptr;
+      if (latch != nullptr) down ? LatchPress(*latch) : LatchRelease(*latch);
       break;
     }
     case SDL_KEYDOWN: KeyDown(e.key); break;
@@ -391,7 +394,12 @@ void Shutdown() {
   SDL_Quit();
 }
 
-HostPointer Pointer() { return In.pointer; }
+HostPointer Pointer() {
+  HostPointer p = In.pointer;
+  p.left = LatchRead(In.left);
+  p.right = LatchRead(In.right);
+  return p;
+}
 
 void WarpPointer(int x, int y) {
   In.pointer.x = x;
