@@ -55,7 +55,7 @@ inline uint32_t GetLe(const Bytes& b, size_t offset, int size) {
 // The colour byte c (0 blue, 1 green, 2 red) of pixel (x, y), y from the top.
 inline uint8_t PatternByte(int x, int y, int c) { return static_cast<uint8_t>(x * 7 + y * 13 + c * 101); }
 
-struct BmpSpec {
+struct BmpLayout {
   int32_t width = 8;
   int32_t height = 4;
   uint16_t bitCount = 24;
@@ -65,7 +65,7 @@ struct BmpSpec {
 };
 
 // A bottom-up bitmap whose pixels follow PatternByte; the height may be negative (top-down).
-inline Bytes MakeBmp(const BmpSpec& s) {
+inline Bytes MakeBmp(const BmpLayout& s) {
   const uint32_t absHeight = static_cast<uint32_t>(s.height < 0 ? -s.height : s.height);
   const uint32_t stride = ((static_cast<uint32_t>(s.width) * s.bitCount / 8) + 3) & ~3u;
   const uint32_t palette = s.bitCount == 8 ? 1024 : 0;

@@ -109,7 +109,7 @@ TEST_F(BmpFileTest, OpensAndReadsRowsSkippingPadding) {
 TEST_F(BmpFileTest, ReportsTheFieldsTheLoaderJudges) {
   struct Case {
     const char* what;
-    BmpSpec spec;
+    BmpLayout layout;
     uint16_t width, widthHigh, height, heightHigh;
     uint8_t bitCount, bitCountHigh;
     uint32_t infoSize, compression;
@@ -124,8 +124,8 @@ TEST_F(BmpFileTest, ReportsTheFieldsTheLoaderJudges) {
       {"bit count 280", {.width = 4, .height = 2, .bitCount = 280}, 4, 0, 2, 0, 24, 1, 40, 0, 0},
   };
   for (const Case& c : cases) {
-    Bytes file = MakeBmp(c.spec);
-    if (c.spec.width > 4000) file.resize(64);  // only the header matters here
+    Bytes file = MakeBmp(c.layout);
+    if (c.layout.width > 4000) file.resize(64);  // only the header matters here
     WriteHostFile(Host("F.BMP"), file);
     BmpFile bmp;
     ASSERT_TRUE(BmpOpenReadOnly(bmp, Dos("F.BMP"))) << c.what;
