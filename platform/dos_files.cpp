@@ -44,9 +44,8 @@ bool Register(int fd, uint16_t& handle) {
   return false;
 }
 
-// The host path of an existing regular file named by a DOS path; FileError says why not.
-bool ExistingFile(const std::string& name, bool forWriting, std::string& hostPath) {
-  DosTarget target;
+// The folder entry a DOS name leads to; "." and ".." name no file.
+bool ResolveNamed(const std::string& name, DosTarget& target) {
   uint8_t error = 0;
   if (!ResolveTarget(name, target, error)) {
     FileError = error;
@@ -56,6 +55,13 @@ bool ExistingFile(const std::string& name, bool forWriting, std::string& hostPat
     FileError = 5;
     return false;
   }
+  return true;
+}
+
+// The host path of an existing regular file named by a DOS path; FileError says why not.
+bool ExistingFile(const std::string& name, bool forWriting, std::string& hostPath) {
+  DosTarget target;
+  if (!ResolveNamed(name, target)) return false;
   if (!target.found) {
     FileError = 2;
     return false;
@@ -120,15 +126,7 @@ bool CreateFile(uint16_t& handle, const std::string& name) {
   FileError = 0;
   handle = NoHandle;
   DosTarget target;
-  uint8_t error = 0;
-  if (!ResolveTarget(name, target, error)) {
-    FileError = error;
-    return false;
-  }
-  if (target.dotName) {
-    FileError = 5;
-    return false;
-  }
+  if (!ResolveNamed(name, target)) return false;
   int fd = -1;
   if (!(target.found ? TruncateExisting(target, fd) : CreateNew(target, fd))) return false;
   return Register(fd, handle);
