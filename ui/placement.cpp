@@ -245,3 +245,26 @@ bool ApplyNewPointKey(uint8_t key) {
   ShowPlacementStatus(SettingsStatusText(change, s));
   return true;
 }
+
+void PlaceEndPosition(ControlPoint& point) {
+  const int t = App.toolbarHeight;
+  const int half = App.screenWidth / 2;
+  CoordinateDisplay coordinates;
+  ShowPlacementCursor();
+  coordinates.Show(App.pointerX - half + 1, App.pointerY - t);
+  while (!App.leftButton) {
+    TrackPlacementCursor();
+    coordinates.Show(App.pointerX - half + 1, App.pointerY - t);
+  }
+  WaitForLeftButtonUp();
+  HidePlacementCursor();
+  point.endX = static_cast<int16_t>(App.pointerX - half);
+  point.endY = static_cast<int16_t>(App.pointerY - t - 1);
+  DrawPointMarker(App.pointerX, App.pointerY);
+  ConfineMouseToStartImage();
+  PutMouseAt(App.pointerX - half, App.pointerY);
+
+  point.startTransl = static_cast<float>(App.newStartTransl);
+  point.endTransl = static_cast<float>(App.newEndTransl);
+  point.radius = App.newRadius;
+}

@@ -51,6 +51,11 @@ class CoordinateDisplay {
 };
 std::string CoordinatesText(int column, int row);
 
+// The end phase of placing a point: the cursor on the end image until a click, whose spot
+// becomes the point's end position; the mouse goes back to the same spot on the start image
+// and the point takes the settings for new points. Keys wait in the type-ahead buffer.
+void PlaceEndPosition(ControlPoint& point);
+
 // The settings keys "+", "-", "1" ... "4" as a pure rule.
 struct NewPointSettings {
   int radius = 20;

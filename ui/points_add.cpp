@@ -41,17 +41,6 @@ bool AwaitStartClick() {
   return true;
 }
 
-// The end phase takes no keys: they wait in the type-ahead buffer for the next start phase.
-void AwaitEndClick() {
-  CoordinateDisplay coordinates;
-  ShowPlacementCursor();
-  coordinates.Show(App.pointerX - App.screenWidth / 2 + 1, App.pointerY - App.toolbarHeight);
-  while (!App.leftButton) {
-    TrackPlacementCursor();
-    coordinates.Show(App.pointerX - App.screenWidth / 2 + 1, App.pointerY - App.toolbarHeight);
-  }
-}
-
 // Finishes a click: the spot is where the button came up.
 void TakeClickSpot() {
   WaitForLeftButtonUp();
@@ -72,16 +61,7 @@ void PlaceOnePoint() {
   ConfineMouseToEndImage();
   PutMouseAt(App.pointerX + half, App.pointerY);
 
-  AwaitEndClick();
-  TakeClickSpot();
-  p.endX = static_cast<int16_t>(App.pointerX - half);
-  p.endY = static_cast<int16_t>(App.pointerY - t - 1);
-  ConfineMouseToStartImage();
-  PutMouseAt(App.pointerX - half, App.pointerY);
-
-  p.startTransl = static_cast<float>(App.newStartTransl);
-  p.endTransl = static_cast<float>(App.newEndTransl);
-  p.radius = App.newRadius;
+  PlaceEndPosition(p);
 }
 
 // The table is full: the click is refused and the start phase goes on.

@@ -100,24 +100,7 @@ void PlaceAnew(int s) {
   ConfineMouseToEndImage();
   PutMouseAt(half + p.endX, t + 1 + p.endY);
 
-  CoordinateDisplay coordinates;
-  ShowPlacementCursor();
-  coordinates.Show(App.pointerX - half + 1, App.pointerY - t);
-  while (!App.leftButton) {
-    TrackPlacementCursor();
-    coordinates.Show(App.pointerX - half + 1, App.pointerY - t);
-  }
-  WaitForLeftButtonUp();
-  HidePlacementCursor();
-  p.endX = static_cast<int16_t>(App.pointerX - half);
-  p.endY = static_cast<int16_t>(App.pointerY - t - 1);
-  DrawPointMarker(App.pointerX, App.pointerY);
-  ConfineMouseToStartImage();
-  PutMouseAt(App.pointerX - half, App.pointerY);
-
-  p.startTransl = static_cast<float>(App.newStartTransl);
-  p.endTransl = static_cast<float>(App.newEndTransl);
-  p.radius = App.newRadius;
+  PlaceEndPosition(p);
 }
 
 // One pass: select, adjust, then delete or place anew. False when the command ends.
