@@ -37,6 +37,10 @@ struct PointGeometry {
   int32_t boxRight = 0;
   int32_t boxBottom = 0;
   uint8_t leftEnd = 1;  // 1: the start position is the left end, 2: the end position is
+  // The end position the computation uses: the table's, nudged where it met the start. A
+  // nudge past 32767 is made here in full but cannot be stored in the table.
+  int32_t endX = 0;
+  int32_t endY = 0;
 };
 
 struct ImageSlot {

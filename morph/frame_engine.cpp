@@ -111,8 +111,8 @@ void CollectContributions(int32_t y, std::vector<Contribution>& out) {
     int first = 0;
     int last = -1;
     BoxColumns(g.boxLeft, g.boxRight, scale, App.frameWidth, first, last);
-    const Real dx = static_cast<Real>(int32_t{p.endX} - p.startX);
-    const Real dy = static_cast<Real>(int32_t{p.endY} - p.startY);
+    const Real dx = static_cast<Real>(g.endX - p.startX);
+    const Real dy = static_cast<Real>(g.endY - p.startY);
     for (int col = first; col <= last; ++col) {
       const int32_t x = scale * col;
       const Real w = PointWeight(SegmentDistance(p, g, x, y), p.radius);

@@ -7,29 +7,35 @@
 
 namespace {
 
-// The end moves one pixel right (down); at the very edge of a word it moves the other way,
-// so that the coordinate cannot wrap.
-int16_t NudgedEnd(int16_t end) {
-  return end == INT16_MAX ? static_cast<int16_t>(end - 1) : static_cast<int16_t>(end + 1);
+// The end moves one pixel right (down) where it meets the start. The table holds words: at
+// 32767 the nudged end is used in full but not stored, so the table keeps the coincident ends
+// and every computation nudges them the same way again.
+int32_t NudgedEnd(int16_t start, int16_t& end) {
+  if (start != end) return end;
+  const int32_t nudged = int32_t{end} + 1;
+  if (nudged <= INT16_MAX) end = static_cast<int16_t>(nudged);
+  return nudged;
 }
 
 void PreparePoint(ControlPoint& p, PointGeometry& g) {
-  if (p.startX == p.endX) p.endX = NudgedEnd(p.endX);
-  if (p.startY == p.endY) p.endY = NudgedEnd(p.endY);
+  g.endX = NudgedEnd(p.startX, p.endX);
+  g.endY = NudgedEnd(p.startY, p.endY);
+  const int32_t endX = g.endX;
+  const int32_t endY = g.endY;
 
-  if (p.startY < p.endY) {
+  if (p.startY < endY) {
     g.minY = p.startY;
-    g.maxY = p.endY;
+    g.maxY = endY;
   } else {
-    g.minY = p.endY;
+    g.minY = endY;
     g.maxY = p.startY;
   }
-  if (p.startX < p.endX) {
+  if (p.startX < endX) {
     g.minX = p.startX;
-    g.maxX = p.endX;
+    g.maxX = endX;
     g.leftEnd = 1;
   } else {
-    g.minX = p.endX;
+    g.minX = endX;
     g.maxX = p.startX;
     g.leftEnd = 2;
   }
@@ -39,8 +45,8 @@ void PreparePoint(ControlPoint& p, PointGeometry& g) {
   g.boxRight = g.maxX + p.radius;
   g.boxBottom = g.maxY + p.radius;
 
-  const int32_t dy = int32_t{p.endY} - p.startY;
-  const int32_t dx = int32_t{p.endX} - p.startX;
+  const int32_t dy = endY - p.startY;
+  const int32_t dx = endX - p.startX;
   g.slope = StoreReal(static_cast<Real>(dy) / static_cast<Real>(dx));
   g.intercept = StoreReal(p.startY - g.slope * p.startX);
   g.normalSlope = StoreReal(-1.0L / g.slope);

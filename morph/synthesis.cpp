@@ -68,10 +68,10 @@ Real SegmentDistance(const ControlPoint& p, const PointGeometry& g, int32_t x, i
   const bool startIsLeft = g.leftEnd == 1;
   if (g.minX >= fx) {
     return startIsLeft ? StoreReal(EndDistance(x, y, p.startX, p.startY))
-                       : StoreReal(EndDistance(x, y, p.endX, p.endY));
+                       : StoreReal(EndDistance(x, y, g.endX, g.endY));
   }
   if (g.maxX <= fx) {
-    return startIsLeft ? StoreReal(EndDistance(x, y, p.endX, p.endY))
+    return startIsLeft ? StoreReal(EndDistance(x, y, g.endX, g.endY))
                        : StoreReal(EndDistance(x, y, p.startX, p.startY));
   }
   const Real fy = StoreReal(g.slope * fx + g.intercept);

@@ -66,12 +66,25 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"a vertical segment upwards", MakePoint(10, 40, 10, 20, 5), 11, 20, -20,
                      StoreReal(-1.0L / -20), StoreReal(-20 - StoreReal(-1.0L / -20)), 240,
                      10, 20, 11, 40, 5, 15, 16, 45, 1},
-        GeometryCase{"ends at the limits of a word do not wrap",
-                     MakePoint(32767, -32768, 32767, -32768, 32767), 32766, -32767, -1, 1, -2,
-                     StoreReal(-32768 + 1.0L * 32767), 32766, -32768, 32767, -32767,
-                     32766 - 32767, -32768 - 32767, 32767 + 32767, -32767 + 32767, 2},
+        GeometryCase{"ends at the limits of a word do not wrap: 32768 is used, 32767 kept",
+                     MakePoint(32767, -32768, 32767, -32768, 32767), 32767, -32767, 1, -1, 2,
+                     StoreReal(-32768 - 1.0L * 32767), 32767, -32768, 32768, -32767,
+                     32767 - 32767, -32768 - 32767, 32768 + 32767, -32767 + 32767, 1},
         GeometryCase{"a negative radius makes an empty box", MakePoint(0, 0, 4, 8, -3), 4, 8,
                      2, StoreReal(-0.5L), 2.5L, 0, 0, 0, 4, 8, 3, 3, 1, 5, 1}));
+
+TEST(PrepareGeometry, TheComputationUsesTheNudgedEndEvenWhereTheTableCannotHoldIt) {
+  morph_test::ResetApp();
+  morph_test::SetPoints({MakePoint(32767, 32767, 32767, 32767, 100), MakePoint(3, 4, 3, 9, 5)});
+  PrepareGeometry();
+  EXPECT_EQ(App.geometry[1].endX, 32768);
+  EXPECT_EQ(App.geometry[1].endY, 32768);
+  EXPECT_EQ(App.points[1].endX, 32767) << "the table keeps the coincident ends";
+  EXPECT_EQ(App.geometry[2].endX, 4);
+  EXPECT_EQ(App.geometry[2].endY, 9);
+  PrepareGeometry();
+  EXPECT_EQ(App.geometry[1].endX, 32768) << "and the next computation nudges them again";
+}
 
 TEST(PrepareGeometry, WithoutPointsChangesNothing) {
   morph_test::ResetApp();

@@ -286,6 +286,12 @@ TEST_F(RenderTool, RefusalsNameTheFileAndTheRule) {
   otherSize.endName = "SMALL.BMP";
   Project noImage;
   noImage.startName = "";
+  Project wide;
+  wide.endName = "WIDE.BMP";
+  Project tall;
+  tall.startName = "TALL.BMP";
+  Project notBmp;
+  notBmp.endName = "TEXT.BMP";
   const RefusalCase cases[] = {
       {"a missing picture", missing, nullptr, {},
        "end image C:\\NOWHERE\\GONE.BMP: the file cannot be opened, and there is no GONE.BMP in"},
@@ -296,6 +302,9 @@ TEST_F(RenderTool, RefusalsNameTheFileAndTheRule) {
       {"pictures of two sizes", otherSize, "SMALL.BMP", PatternBmp(2, 32, 20),
        "not the same size as the start image"},
       {"no start image named", noImage, nullptr, {}, "the project names no start image"},
+      {"wider than 640", wide, "WIDE.BMP", PatternBmp(2, 644, 2), "end image WIDE.BMP: wider than 640 pixels"},
+      {"taller than 480", tall, "TALL.BMP", PatternBmp(1, 4, 481), "start image TALL.BMP: taller than the screen"},
+      {"not a bitmap", notBmp, "TEXT.BMP", Bytes(100, 'x'), "end image TEXT.BMP: not a BMP file"},
   };
   for (const RefusalCase& c : cases) {
     if (c.file != nullptr) WriteFile(dir_ / c.file, c.bytes);
@@ -330,6 +339,44 @@ TEST_F(RenderTool, BrokenProjectsAreRefused) {
   const RunResult noFolder = RenderArgs({(dir_ / "broken.qvx").string(), "-o", (dir_ / "nope").string()});
   EXPECT_EQ(noFolder.exitCode, 1);
   EXPECT_NE(noFolder.err.find("no such folder"), std::string::npos) << noFolder.err;
+}
+
+// The program offers no computation for these; the tool must not write a sequence of them.
+TEST_F(RenderTool, ProjectsWithNothingToComputeAreRefused) {
+  Project noPoints;
+  noPoints.points.clear();
+  Project tooManyPoints;  // more than 250: the reader takes none
+  tooManyPoints.points.assign(251, MakePoint(20, 20, 30, 26, 15));
+  Project tinyFrames;
+  tinyFrames.displayScale = 41;  // 64 x 40 pictures give frames of 1 x 0
+  const struct {
+    const char* what;
+    Project project;
+    const char* message;
+  } cases[] = {
+      {"no points", noPoints, "no control points"},
+      {"251 points", tooManyPoints, "no control points"},
+      {"a divisor beyond the picture", tinyFrames, "the size divisor 41 leaves no pixel of the 64 x 40 images"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Render(c.project);
+    EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 0) << c.what;
+  }
+}
+
+// A folder in the way of frame 3 (root ignores read-only folders, a folder in place of the file
+// stops everyone): the frames before it stay, the message names the file and the reason.
+TEST_F(RenderTool, AFrameThatCannotBeCreatedIsReported) {
+  fs::create_directory(out_ / "frame03.bmp");
+  const RunResult r = Render(Project{});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("cannot create " + (out_ / "frame03.bmp").string() + " (DOS error 5: access denied)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::exists(out_ / "frame02.bmp"));
+  EXPECT_FALSE(fs::exists(out_ / "frame04.bmp"));
 }
 
 // Files may not grow beyond 100 KB, so the first 230 KB frame cannot be written.

@@ -105,9 +105,19 @@ int Render(const RenderOptions& options) {
   std::string error;
   if (!StartUnits(error)) return Refuse(error);
   if (!LoadRenderProject(options.projectPath, error)) return Refuse(error);
+  // The program offers "Berechnen" only with a point; without one it has no sequence to show.
+  if (App.pointCount < 1)
+    return Refuse("project " + options.projectPath +
+                  ": no control points (a project file with more than 250 has none read); the "
+                  "program computes a sequence only with at least one");
   int first = 0, last = 0;
   if (const int status = ChooseRange(options, first, last); status != 0) return status;
   SetFrameSize();
+  if (App.frameWidth <= 0 || App.frameHeight <= 0)
+    return Refuse("the size divisor " + std::to_string(App.displayScale) + " leaves no pixel of the " +
+                  std::to_string(App.imageWidth) + " x " + std::to_string(App.imageHeight) +
+                  " images: the frames would be " + std::to_string(App.frameWidth) + " x " +
+                  std::to_string(App.frameHeight));
   if (!PrepareComputation()) {
     const long long neededKb = (6LL * App.imageWidth * App.imageHeight +
                                 4LL * App.frameCount * App.frameWidth * App.frameHeight + 1023) / 1024;

@@ -15,6 +15,15 @@ std::string FrameFileName(const std::string& baseName, int n) {
 
 namespace {
 
+std::string DosErrorText(uint8_t code) {
+  const char* meaning = code == 2   ? ": file not found"
+                        : code == 3 ? ": path not found"
+                        : code == 4 ? ": too many open files"
+                        : code == 5 ? ": access denied"
+                                    : "";
+  return "DOS error " + std::to_string(code) + meaning;
+}
+
 // The picture's pixel array as the file holds it: rows bottom-up, each padded to 4 bytes,
 // the top row of the frame (its first stored row) last.
 void BuildPixelArray(int frame, std::vector<uint8_t>& array) {
@@ -65,7 +74,7 @@ bool WriteFrameFile(const std::string& folderDos, const std::string& folderShown
   if (!BmpCreate(record, folderDos + fileName)) {
     // A header that could not be written leaves no file behind, and no error code either.
     error = "cannot create " + shown +
-            (FileError != 0 ? " (DOS error " + std::to_string(FileError) + ")"
+            (FileError != 0 ? " (" + DosErrorText(FileError) + ")"
                             : " (its header could not be written; is the disk full?)");
     return false;
   }
@@ -76,8 +85,7 @@ bool WriteFrameFile(const std::string& folderDos, const std::string& folderShown
   if (!whole) {
     // A picture cut short would claim rows it does not have.
     EraseFile(folderDos + fileName);
-    error = "cannot write " + shown + " whole (DOS error " + std::to_string(writeError) +
-            "; is the disk full?)";
+    error = "cannot write " + shown + " whole (" + DosErrorText(writeError) + "; is the disk full?)";
     return false;
   }
   if (verbose) std::printf("%s\n", shown.c_str());
