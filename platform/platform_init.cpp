@@ -1,12 +1,29 @@
 #include "platform/platform_init.h"
 
+#include <csignal>
+#include <cstdlib>
+
 #include "platform/dos_files.h"
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/mouse_units.h"
 
+namespace {
+
+// A headless run that is interrupted still removes its private folder. (In the window, SDL
+// turns these signals into a request to close, which ends the program the normal way.)
+extern "C" void EndOnSignal(int signalNumber) {
+  DosFilesShutdown();
+  std::_Exit(128 + signalNumber);
+}
+
+}  // namespace
+
 void PlatformInit(int, char**) {
   HostInit();
+  if (HostIsHeadless()) {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, EndOnSignal);
+  }
   // Keyboard, sound and timing: an empty type-ahead buffer; the speaker starts silent.
   KeyboardInit();
   MouseDriverInit();
