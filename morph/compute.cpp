@@ -18,6 +18,12 @@ bool SequenceFits() {
   return static_cast<uint64_t>(needed) <= XmsBlockBytes() && needed <= int64_t{UINT32_MAX};
 }
 
+// The computation stores each row as the screen gives it back, so a frame must lie on the
+// screen (the guard row and column hold the one pixel it is drawn right and down of its place).
+bool FrameFitsScreen() {
+  return App.frameWidth <= App.screenWidth && App.frameHeight <= App.screenHeight;
+}
+
 void DrawProgressOutline() {
   Rectangle(1, App.screenHeight - 10, App.screenWidth - 2, 9, 255, 255, 255);
 }
@@ -39,7 +45,7 @@ bool PrepareComputation() {
 }
 
 void ComputeSequence() {
-  if (!PrepareComputation()) {
+  if (!FrameFitsScreen() || !PrepareComputation()) {
     ErrorBeep();
     return;
   }

@@ -1,6 +1,7 @@
 #include "morph/playback.h"
 
 #include "app/app_state.h"
+#include "app/error_beep.h"
 #include "files/frame_store.h"
 #include "morph/frame_engine.h"
 #include "platform/graphics_kit.h"
@@ -60,11 +61,16 @@ void ShowFrame(int frameIndex) {
 
 void PlaySequence() {
   const int n = App.frameCount;
+  // Fewer than two frames make no sequence, and with 255 the one-byte frame counter could
+  // never pass N, so the forward pass would never end.
+  if (n < 2 || n >= UINT8_MAX) {
+    ErrorBeep();
+    return;
+  }
   PlaybackControl control;
   ClearScreen();
   App.frameCounter = 1;
-  // Fewer than two frames make no sequence; playback then only clears the screen.
-  while (n >= 2) {
+  for (;;) {
     do {
       ShowNext(control);
       ++App.frameCounter;

@@ -163,6 +163,150 @@ TEST_F(ComputeSequenceTest, TheProgressBarGrowsWithTheFinishedRows) {
   EXPECT_EQ(App.progressDone, StoreReal(10.0L / 12));
 }
 
+uint32_t PatternAt(int n, int x, int y) {
+  uint8_t b = 0, g = 0, r = 0;
+  morph_test::PatternPixel(n, x, y, b, g, r);
+  return uint32_t{b} | uint32_t{g} << 8 | uint32_t{r} << 16;
+}
+
+// Frame k as the store holds it should be image n reduced by s: pixel (col, row), counted
+// from 1, is image pixel (s * col - 1, s * row - 1) counted from 0.
+void ExpectKeyFrame(int k, int n, int s, const char* what) {
+  const std::vector<uint8_t> stored = morph_test::StoredFrame(k);
+  int wrong = 0;
+  for (int row = 1; row <= App.frameHeight; ++row) {
+    for (int col = 1; col <= App.frameWidth; ++col) {
+      const size_t at = (static_cast<size_t>(row - 1) * App.frameWidth + (col - 1)) * 4;
+      const uint32_t v = uint32_t{stored[at]} | uint32_t{stored[at + 1]} << 8 |
+                         uint32_t{stored[at + 2]} << 16 | uint32_t{stored[at + 3]} << 24;
+      if (v != PatternAt(n, s * col - 1, s * row - 1) && ++wrong <= 3)
+        ADD_FAILURE() << what << ": frame " << k << " pixel " << col << ", " << row;
+    }
+  }
+}
+
+struct PlacementCase {
+  int screenWidth, screenHeight;
+  int imageWidth, imageHeight;
+  uint8_t divisor;
+  int frameWidth, frameHeight;
+  int offsetX, offsetY;
+};
+
+class ComputePlacement : public ComputeSequenceTest,
+                         public ::testing::WithParamInterface<PlacementCase> {};
+
+// The end frame is the last thing drawn: it lies one pixel right and down of the offsets, on
+// black, with the progress bar under it grown to its full length.
+TEST_P(ComputePlacement, DrawsAndStoresTheFramesInTheMiddleOfABlackScreen) {
+  const PlacementCase& c = GetParam();
+  morph_test::OpenScreen(c.screenWidth, c.screenHeight);
+  morph_test::LoadPatternPair(c.imageWidth, c.imageHeight, c.divisor);
+  morph_test::SetPoints({MakePoint(20, 20, 30, 26, 15)});
+  App.frameCount = 3;
+  const int s = c.divisor == 0 ? 1 : c.divisor;
+  Run("");
+  ASSERT_EQ(App.frameWidth, c.frameWidth);
+  ASSERT_EQ(App.frameHeight, c.frameHeight);
+  EXPECT_EQ(App.frameOffsetX, c.offsetX);
+  EXPECT_EQ(App.frameOffsetY, c.offsetY);
+  EXPECT_TRUE(App.framesComputed);
+  ExpectKeyFrame(1, 1, s, "start");
+  ExpectKeyFrame(3, 2, s, "end");
+  const int left = c.offsetX + 1, top = c.offsetY + 1;
+  const int right = c.offsetX + c.frameWidth, bottom = c.offsetY + c.frameHeight;
+  EXPECT_EQ(ScreenAt(left, top), PatternAt(2, s - 1, s - 1));
+  EXPECT_EQ(ScreenAt(right, bottom), PatternAt(2, s * c.frameWidth - 1, s * c.frameHeight - 1));
+  if (c.offsetX > 0) {
+    EXPECT_EQ(ScreenAt(left - 1, top), 0u);
+    EXPECT_EQ(ScreenAt(right + 1, top), 0u);
+  }
+  if (c.offsetY > 0) {
+    EXPECT_EQ(ScreenAt(left, top - 1), 0u);
+    EXPECT_EQ(ScreenAt(left, bottom + 1), 0u);
+    const int w = c.screenWidth, h = c.screenHeight;
+    for (int y = h - 7; y < h - 3; ++y) {
+      EXPECT_EQ(ScreenAt(3, y), 0u);
+      EXPECT_EQ(ScreenAt(4, y), BarColour);
+      EXPECT_EQ(ScreenAt(w / 2, y), BarColour);
+      EXPECT_EQ(ScreenAt(w - 4, y), BarColour);
+      EXPECT_EQ(ScreenAt(w - 3, y), 0u);
+    }
+    EXPECT_EQ(ScreenAt(4, h - 8), 0u);
+    EXPECT_EQ(ScreenAt(4, h - 3), 0u);
+    EXPECT_EQ(ScreenAt(1, h - 10), 0xFFFFFFu);
+    EXPECT_EQ(ScreenAt(w - 1, h - 1), 0xFFFFFFu);
+    EXPECT_EQ(ScreenAt(0, h - 10), 0u);
+    EXPECT_EQ(ScreenAt(w - 1, h - 11), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ComputePlacement,
+    ::testing::Values(PlacementCase{640, 480, 320, 240, 1, 320, 240, 160, 120},
+                      PlacementCase{800, 600, 320, 240, 1, 320, 240, 240, 180},
+                      PlacementCase{640, 480, 320, 240, 2, 160, 120, 240, 180},
+                      PlacementCase{800, 600, 320, 240, 2, 160, 120, 320, 240},
+                      // A divisor of 0 from a project works as 1: both key frames are stored.
+                      PlacementCase{640, 480, 320, 240, 0, 320, 240, 160, 120},
+                      // As large as the screen: drawn into the guard row and column, stored whole.
+                      PlacementCase{640, 480, 640, 480, 1, 640, 480, 0, 0},
+                      PlacementCase{800, 600, 640, 600, 1, 640, 600, 80, 0}));
+
+TEST_F(ComputeSequenceTest, AnInBetweenFrameAsLargeAsTheScreenIsStoredWhole) {
+  morph_test::LoadPatternPair(640, 480);
+  morph_test::SetPoints({MakePoint(600, 440, 630, 470, 60), MakePoint(10, 10, 0, 0, 30)});
+  App.frameCount = 3;
+  Run("");
+  ASSERT_TRUE(App.framesComputed);
+  const std::vector<uint8_t> screenPath = morph_test::StoredFrame(2);
+  morph_test::ClearFrames(3);
+  ASSERT_TRUE(PrepareComputation());
+  RenderFramesToStore(2, 2, nullptr);
+  EXPECT_EQ(morph_test::StoredFrame(2), screenPath);
+}
+
+// Rows beyond the screen could not be read back and would be stored black.
+TEST_F(ComputeSequenceTest, AFrameLargerThanTheScreenIsRefusedWithABeep) {
+  struct Case {
+    int screenWidth, screenHeight, imageWidth, imageHeight;
+    uint8_t divisor;
+  } cases[] = {{640, 480, 320, 484, 1}, {640, 480, 640, 481, 1}, {800, 600, 400, 604, 0}};
+  for (const Case& c : cases) {
+    morph_test::ResetApp();
+    morph_test::OpenScreen(c.screenWidth, c.screenHeight);
+    morph_test::LoadPatternPair(c.imageWidth, c.imageHeight, c.divisor);
+    morph_test::SetPoints({MakePoint(5, 5, 8, 8, 5)});
+    App.frameCount = 3;
+    App.frameBytes = App.frameWidth * App.frameHeight * 4;
+    App.framesComputed = false;
+    morph_test::ClearFrames(3);
+    const std::vector<uint8_t> marker(static_cast<size_t>(App.frameBytes), 0xAB);
+    Run("");
+    EXPECT_FALSE(App.framesComputed) << c.imageWidth << " x " << c.imageHeight;
+    EXPECT_EQ(morph_test::StoredFrame(1), marker) << c.imageWidth << " x " << c.imageHeight;
+    EXPECT_FALSE(HostRecordedTones().empty()) << c.imageWidth << " x " << c.imageHeight;
+  }
+}
+
+TEST(UpdateProgress, RoundsHalvesToTheEvenNeighbour) {
+  morph_test::ResetApp();
+  morph_test::OpenScreen();
+  App.frameCount = 3;
+  App.images[1].bmp.Height = 80;
+  // 15 / 80 = 3/16 of 632 pixels is 118.5: Round gives 118, so the piece is 119 wide.
+  UpdateProgress(1, 15);
+  EXPECT_EQ(ScreenAt(4 + 118, 473), BarColour);
+  EXPECT_EQ(ScreenAt(4 + 119, 473), 0u);
+  // From 1/16 (x = Round(39.5) + 4 = 44) to 1/4: Round(118.5) + 1 = 119 pixels.
+  App.progressDone = 0;
+  ResetTrueColorSurface(640, 480);
+  UpdateProgress(1, 5);
+  UpdateProgress(1, 20);
+  EXPECT_EQ(ScreenAt(44 + 118, 473), BarColour);
+  EXPECT_EQ(ScreenAt(44 + 119, 473), 0u);
+}
+
 TEST(UpdateProgress, PaintsOnlyTheNewPartOfTheBar) {
   morph_test::ResetApp();
   morph_test::OpenScreen();

@@ -10,6 +10,8 @@
 #include "morph_fixture.h"
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
+#include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -113,6 +115,55 @@ TEST_F(Playback, EscInTheForwardPassSkipsThePause) {
   const uint64_t inPause = Play("wait 100\nkey Esc\n");
   EXPECT_EQ(early, Frames * 17u);
   EXPECT_GE(inPause, early + 10 * 40);
+}
+
+// Every frame of a pass costs its delay, a retrace of 16 ms and a look at the keyboard; a
+// pause ten looks and ten waits of 40 ms. Esc in the second pause ends a whole cycle, so the
+// time tells how many frames each pass showed: frame N again after the first pause, and
+// frame 1 again at the start of the second forward pass.
+TEST_F(Playback, ACycleShowsEveryFrameInBothPassesAndWaitsOutBothPauses) {
+  const uint64_t pause = 10 * (1 + 40);
+  const uint64_t frame = 16 + 1;
+  EXPECT_EQ(Play("wait 560\nkey Esc\n"), 2 * Frames * frame + 2 * pause);
+  EXPECT_EQ(App.frameCounter, 1);
+  EXPECT_EQ(Play("wait 1000\nkey Esc\n"), 3 * Frames * frame + 2 * pause);
+  EXPECT_EQ(App.frameCounter, Frames + 1);
+}
+
+// Esc read at the very last look of the first pause still ends playback there.
+TEST_F(Playback, EscAtTheLastLookOfAPauseEndsItThere) {
+  const uint64_t pause = 10 * (1 + 40);
+  const uint64_t forward = Frames * 17u;
+  EXPECT_EQ(Play("wait " + std::to_string(forward + 9 * 41 - 1) + "\nkey Esc\n"),
+            forward + pause);
+  EXPECT_EQ(App.frameCounter, Frames + 1);
+}
+
+// Only a broken project could bring such counts; playback refuses them instead of hanging.
+TEST_F(Playback, RefusesFrameCountsItCannotCountThrough) {
+  for (int count : {255, 1}) {
+    App.frameCount = static_cast<uint8_t>(count);
+    App.redrawRequested = false;
+    Play("key Esc\n");
+    EXPECT_FALSE(HostRecordedTones().empty()) << count;
+    EXPECT_FALSE(App.redrawRequested) << count;
+  }
+}
+
+// A snapshot line takes effect at each step of the clock: the delay, the retrace wait and the
+// look at the keyboard of every frame. The new frame appears only after the retrace wait.
+TEST_F(Playback, WaitsForTheRetraceBeforeEachFrame) {
+  const std::string dir = MakeTempDir();
+  std::string script;
+  for (int i = 1; i <= 6; ++i) script += "snap s" + std::to_string(i) + ".png\n";
+  HostStartHeadlessForTest(script + "key Esc\n", dir);
+  PlaySequence();
+  const int expected[] = {0, 0, 1, 1, 1, 2};
+  for (int i = 1; i <= 6; ++i) {
+    PngImage png;
+    ASSERT_TRUE(ReadPng(dir + "/s" + std::to_string(i) + ".png", png)) << i;
+    EXPECT_EQ(png.At(160, 120).r / 10, expected[i - 1]) << "snapshot " << i;
+  }
 }
 
 TEST_F(Playback, PlusSlowsTheRestOfThePass) {
