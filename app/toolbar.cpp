@@ -72,10 +72,20 @@ bool SequenceFitsStore() {
   return images + frames <= block;
 }
 
-// The button whose click the last interaction refused. The next interaction starts with it
-// as its hover, so the refusal stays in the status line until the pointer leaves the button
-// instead of giving way at once to the button's name. A rebuilt toolbar forgets it.
-int RefusedButton = 0;
+// The computation refuses frames it could not show whole on the screen, and a divisor above
+// the image's size (one kept from an earlier, larger pair) leaves nothing to compute; the
+// button says so instead of a click that silently does nothing.
+bool FrameCanBeShown() {
+  return App.frameWidth > 0 && App.frameHeight > 0 && App.frameWidth <= App.screenWidth &&
+         App.frameHeight <= App.screenHeight;
+}
+
+// The button whose click left its own message in the status line: a refusal, or "Speichere
+// Projekt", which answers on the work screen without a rebuild. The next interaction starts
+// with it as its hover, so the message stays until the pointer leaves the button instead of
+// giving way at once to the button's name. A rebuilt toolbar forgets it.
+constexpr int SaveProjectButton = 4;
+int StatusButton = 0;
 
 // Local state of one toolbar interaction.
 struct Interaction {
@@ -186,7 +196,7 @@ void RefreshAvailability() {
   App.available[4] = App.projectModified;
   App.available[5] = App.available[9] = App.available[13] = App.available[14] = haveImage;
   App.available[10] = havePoints;
-  App.available[11] = havePoints && SequenceFitsStore();
+  App.available[11] = havePoints && SequenceFitsStore() && FrameCanBeShown();
 }
 
 void DrawButtonState(int button, int state) {
@@ -199,7 +209,7 @@ void DrawButtonState(int button, int state) {
 }
 
 void DrawToolbarButtons() {
-  RefusedButton = 0;
+  StatusButton = 0;
   RefreshAvailability();
   for (int k = 1; k <= 15; ++k) DrawButtonState(k, App.available[k] ? 0 : 3);
 }
@@ -208,8 +218,8 @@ void DrawToolbarButtons() {
 // a pass reads the mouse again: a press or release that one reading saw is never lost.
 void ToolbarInteraction() {
   Interaction s;
-  s.hover = RefusedButton;
-  RefusedButton = 0;
+  s.hover = StatusButton;
+  StatusButton = 0;
   ShowPointer();
   while (true) {
     if (App.pointerY <= App.toolbarHeight) {
@@ -226,9 +236,10 @@ void ToolbarInteraction() {
   if (App.available[s.hit]) {
     DrawButtonState(s.hit, 0);
     RunCommand(s.hit);
+    if (s.hit == SaveProjectButton && !App.redrawRequested && !App.quitRequested) StatusButton = s.hit;
   } else {
     ShowStatus(Cp437("Funktion momentan nicht verfügbar!"));
     ErrorBeep();
-    RefusedButton = s.hit;
+    StatusButton = s.hit;
   }
 }
