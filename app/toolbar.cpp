@@ -181,7 +181,7 @@ void ShowImageInformationWhenOverImage(Interaction& s) {
 
 }  // namespace
 
-void RefreshAvailability() {
+void SetFrameSize() {
   if (App.displayScale <= 1) {
     App.frameWidth = App.imageWidth;
     App.frameHeight = App.imageHeight;
@@ -189,6 +189,10 @@ void RefreshAvailability() {
     App.frameWidth = App.imageWidth / App.displayScale;
     App.frameHeight = App.imageHeight / App.displayScale;
   }
+}
+
+void RefreshAvailability() {
+  SetFrameSize();
   const bool haveImage = !App.images[1].fileName.empty();
   const bool havePoints = haveImage && App.pointCount > 0;
   for (int k = 1; k <= 15; ++k) App.available[k] = true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/toolbar.h"
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
 #include "morph/compute.h"
@@ -40,17 +41,6 @@ void ShowProgress(long done, long total) {
   bar.resize(Width, '.');
   std::fprintf(stderr, "\r[%s] %3ld%%", bar.c_str(), total > 0 ? done * 100 / total : 100);
   std::fflush(stderr);
-}
-
-// The sizes the program's availability refresh gives the frames.
-void SetFrameSize() {
-  if (App.displayScale <= 1) {
-    App.frameWidth = App.imageWidth;
-    App.frameHeight = App.imageHeight;
-  } else {
-    App.frameWidth = App.imageWidth / App.displayScale;
-    App.frameHeight = App.imageHeight / App.displayScale;
-  }
 }
 
 bool StartUnits(std::string& error) {

@@ -116,6 +116,36 @@ int16_t DecimalValue(const std::string& digits) {
   return static_cast<int16_t>(value);
 }
 
+enum class EntryEnd { Accepted, Cancelled };
+
+// The loop both input dialogs share: Backspace, Enter and Esc, the characters `accepts` takes
+// while the buffer holds fewer than `capacity`, and clicks strictly inside "Ok" or "Cancel".
+// Any other key or click beeps; a character typed into a full buffer is ignored silently.
+EntryEnd RunEntry(const EntryDialog& d, std::string& buffer, size_t capacity, bool (*accepts)(uint8_t)) {
+  while (true) {
+    ShowEntry(buffer, d);
+    if (WaitForKeyOrClick()) {
+      const uint8_t c = TakeKey();
+      if (c == KeyBackspace) {
+        if (!buffer.empty()) buffer.pop_back();
+      } else if (c == KeyEnter) {
+        if (!buffer.empty()) return EntryEnd::Accepted;
+      } else if (c == KeyEsc) {
+        return EntryEnd::Cancelled;
+      } else if (accepts(c)) {
+        if (buffer.size() < capacity) buffer.push_back(static_cast<char>(c));
+      } else {
+        ErrorBeep();
+      }
+      continue;
+    }
+    const ClickTarget target = ClickedButton(d);
+    if (target == ClickTarget::Ok && !buffer.empty()) return EntryEnd::Accepted;
+    if (target == ClickTarget::Cancel) return EntryEnd::Cancelled;
+    ErrorBeep();
+  }
+}
+
 }  // namespace
 
 void DrawText(const std::string& text, int x, int y) {
@@ -177,28 +207,7 @@ int16_t AskNumber(const std::string& title, int x, int y, int w, int h, int16_t 
   std::string buffer;
   DrawEntryDialog(title, d);
   SwallowKeyTypedAhead();
-  while (true) {
-    ShowEntry(buffer, d);
-    if (WaitForKeyOrClick()) {
-      uint8_t c = TakeKey();
-      if (c == KeyBackspace) {
-        if (!buffer.empty()) buffer.pop_back();
-      } else if (c == KeyEnter) {
-        if (!buffer.empty()) return DecimalValue(buffer);
-      } else if (c == KeyEsc) {
-        return cancelValue;
-      } else if (IsDigit(c)) {
-        if (buffer.size() < 4) buffer.push_back(static_cast<char>(c));
-      } else {
-        ErrorBeep();
-      }
-      continue;
-    }
-    ClickTarget target = ClickedButton(d);
-    if (target == ClickTarget::Ok && !buffer.empty()) return DecimalValue(buffer);
-    if (target == ClickTarget::Cancel) return cancelValue;
-    ErrorBeep();
-  }
+  return RunEntry(d, buffer, 4, IsDigit) == EntryEnd::Accepted ? DecimalValue(buffer) : cancelValue;
 }
 
 std::string AskText(const std::string& title, int x, int y, int w, int h, int maxLength,
@@ -209,26 +218,6 @@ std::string AskText(const std::string& title, int x, int y, int w, int h, int ma
   std::string buffer = initial;
   DrawEntryDialog(title, d);
   SwallowKeyTypedAhead();
-  while (true) {
-    ShowEntry(buffer, d);
-    if (WaitForKeyOrClick()) {
-      uint8_t c = TakeKey();
-      if (c == KeyBackspace) {
-        if (!buffer.empty()) buffer.pop_back();
-      } else if (c == KeyEnter) {
-        if (!buffer.empty()) return buffer;
-      } else if (c == KeyEsc) {
-        return initial;
-      } else if (IsNameCharacter(c)) {
-        if (static_cast<int>(buffer.size()) < maxChars) buffer.push_back(static_cast<char>(c));
-      } else {
-        ErrorBeep();
-      }
-      continue;
-    }
-    ClickTarget target = ClickedButton(d);
-    if (target == ClickTarget::Ok && !buffer.empty()) return buffer;
-    if (target == ClickTarget::Cancel) return initial;
-    ErrorBeep();
-  }
+  const size_t capacity = static_cast<size_t>(maxChars);
+  return RunEntry(d, buffer, capacity, IsNameCharacter) == EntryEnd::Accepted ? buffer : initial;
 }
