@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one program-wide state. Every unit reads and writes its fields directly.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The toolbar's fifteen 16 x 16 icons and their colour table.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Program entry: start-up, the main loop of workspace builds and toolbar phases, shutdown.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frameWidth and frameHeight from the image size and the size divisor (0 and 1: full size).
 void SetFrameSize();

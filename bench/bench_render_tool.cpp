@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qvelor-render as a whole process, writing its bitmaps: the sample pair as it is (320 x 240)
 // and doubled to the program's 640 x 480 screen.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the benchmarks share: the sample pair at 640 x 480, the point sets, a frame store.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine alone, in the process: one frame and a whole sequence at 640 x 480.
 #include <benchmark/benchmark.h>
 

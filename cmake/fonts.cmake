@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Embeds the 8 x 16 and 8 x 8 glyphs of code page 437 from the public-domain console fonts.
 # A code the first font lacks is taken from the next font of its list; the few 8 x 8 glyphs
 # that no small font has are shrunk from the 8 x 16 ones.

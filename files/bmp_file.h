@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Uncompressed Windows bitmaps, row by row; rows count from the top, starting at 1.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One block of "extended memory" for the source images and every computed frame.
 // Moves outside the reserved block fail and copy nothing.

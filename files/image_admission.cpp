@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The admission rules for the image pair, in one place for the program and its tools.
 #include <cstdint>
 

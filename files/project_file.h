@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The project file: signature, version, the two image names, the points, the options.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The names and the message of the frame saving, as pure functions.
 #include <cstddef>

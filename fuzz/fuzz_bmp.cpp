@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry point for the BMP unit and the image admission; not built by default.
 // From the repository root, with a configured build folder for the generated headers:
 //   echo 'void HostShutdown() {}' > /tmp/host_stub.cpp

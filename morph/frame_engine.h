@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The computing core of the synthesis: frame rows into buffers, with no screen involved.
 // The program draws these rows and stores what the screen gives back; the renderer stores

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's 6-byte real: sign, 8-bit exponent, 40-bit significand with its hidden bit.
 // Values are held as long double (64-bit significand on x86-64) after rounding to it, so every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's fixed set of worker threads, made once and kept until the process ends.
 // The calling thread works too, so one thread means no worker at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drive capacities, host paths seen as DOS paths, and the program's private folder.
 #include <dirent.h>
 #include <sys/stat.h>

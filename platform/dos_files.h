@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // DOS-style files on the host file system: drive letters, backslashes, 8.3 names,
 // 16-bit handles, and one result byte for every operation.

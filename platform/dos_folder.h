@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One host folder seen as a DOS directory: its entries under their 8.3 names or aliases.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // DOS handles over host descriptors: 5, 6, ... as DOS gives them after its five standard ones.
 #include <cstdint>

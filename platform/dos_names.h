@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // DOS 8.3 names over host names: upper-casing, validity, aliases and wildcards.
 // Pure functions; DOS names are code page 437 bytes, host names UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drive letters over host folders, the current drive and directory of each drive, and DOS
 // paths (drive letter or not, absolute or relative, "." and "..") resolved to host folders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directory searches: one at a time, continued while the pattern stays the same.
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/font.h"
 
 const uint8_t* TallGlyph(uint8_t code) { return TallGlyphs[code]; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kit's 8 x 16 glyphs and the 8 x 8 glyphs of the 256-colour screen, by code page 437
 // code. A glyph is one byte per row from the top, bit 7 the leftmost pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The true-colour screen. Colours are passed blue, green, red, as the program has always
 // passed them. The surface ignores pixels outside itself, except that one invisible guard

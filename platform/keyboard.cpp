@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BIOS type-ahead buffer, the speaker and the wait service, over the host.
 #include "platform/keyboard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keys as a PC BIOS gives them (character code and scan code) through a type-ahead
 // buffer of 15 keys; the speaker; waiting in milliseconds.

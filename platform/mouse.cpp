@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse driver, emulated in absolute mode: the position follows the host's pointer,
 // converted to the units of the screen shown and held inside the window the program set.
 #include "platform/mouse.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The mouse driver. Coordinates are the driver's units: on the true-colour screen the
 // program gives eighths of a pixel; on the 320 x 200 screen the horizontal reading is

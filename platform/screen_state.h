@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What is on the monitor: the drawing units write here, the host presents and snaps it.
 #include <array>

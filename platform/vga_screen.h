@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 256-colour 320 x 200 screen of the file dialogs, its palette, its 8 x 8 font,
 // the retrace wait, and the decimal conversion every text uses.

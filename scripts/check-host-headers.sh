@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Only platform/ may know the host: no SDL or POSIX headers in the program's other folders.
 cd "$(dirname "$0")/.."
 hits=$(grep -rn -E '#include *[<"](SDL|unistd\.h|sys/|dirent\.h|fcntl\.h|pthread\.h|dlfcn\.h|poll\.h|termios\.h)' \

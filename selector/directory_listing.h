@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The selector's three lists, kept in four small files of 12-byte records so that a
 // directory of any size costs one record of memory at a time.

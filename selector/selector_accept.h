@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Accepting a choice in the file selector: a typed name, a file, a drive or a directory.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Painting the file selector on the 320 x 200 screen.
 #include <cstdint>

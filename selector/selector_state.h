@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state of one file selector dialog, shared by its drawing and its event handling.
 #include <cstdint>

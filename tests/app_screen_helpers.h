@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the application shell's screen tests: a work screen on the headless backend
 // inside the test process, and comparisons of screen regions.

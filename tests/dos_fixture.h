@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drive D: mapped to a fresh temporary folder, with host-side helpers to furnish it.
 #include <gtest/gtest.h>

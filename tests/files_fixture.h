@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the tests of the file units: drive D: mapped to a fresh temporary folder,
 // host-side file helpers and an independent encoder for bitmap fixtures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the morph engine's tests: one frame store per test binary, a source pair of
 // patterned pictures put straight into it, a true-colour screen, and points made simply.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A deliberately plain, slow computation of a morph sequence, written apart from the engine so
 // that the engine's frames can be checked against it byte for byte. Every value the engine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole sessions with the real program: a user's way through the commands, one script each.
 #include <gtest/gtest.h>
 

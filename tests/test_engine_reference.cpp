@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames of qvelor-render, on one thread and on all, against the plain computation of
 // reference_morph.h, byte for byte. QV_ENGINE_SOAK=N adds N more seeded random projects.
 #include <gtest/gtest.h>

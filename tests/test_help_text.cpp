@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help text beside the program: code page 437, carriage returns, lines that fit the
 // viewer, and every toolbar command explained by its name.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qvelor-render as a whole process: its files, messages and exit codes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the in-process tests of the point, option and help commands: the headless
 // backend on a script, a true-colour screen, and an image pair of known colours in the

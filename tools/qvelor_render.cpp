@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qvelor-render: renders a project's morph sequence without a window.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a project and its two images for qvelor-render, with the program's own units.
 #include <string>

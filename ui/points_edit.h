@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 void EditPointsCommand();
 // The point whose start position is nearest to the image position (x, y), closer than 15

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog widgets: text, buttons, the status line, the exclusive-or arrow pointer and
 // the two modal input dialogs. All texts are code page 437.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: embeds the glyphs of code page 437 from PSF console fonts.
 //   qvfontgen OUT.cpp --tall FONT... --small FONT...
 // Each code takes its glyph from the first font of its list whose Unicode table has the

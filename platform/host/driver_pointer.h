@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The mouse driver's own arrow, drawn by the host over the 320 x 200 screen it presents.
 #include <cstdint>

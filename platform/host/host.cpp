@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chooses the backend and passes every host call on to it.
 #include "platform/host/host.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host under the platform units: an SDL2 window, or the headless script runner.
 // Only platform/ includes this header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The type-ahead buffer's door for the hosts: they put the keys in, the program takes them out.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keys as a PC BIOS gives them: the character code and the scan code of one key press.
 // Pure translations, shared by the window backend (host keys) and the script (key names).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pure conversions between the host's pointer pixels, the mouse driver's units and the window.
 #include "platform/screen_state.h"

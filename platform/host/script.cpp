@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script language of the headless backend (QVELOR_SCRIPT=FILE).
 //
 // One command a line; blank lines and lines whose first non-blank character is '#' are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headless backend's input script: parsed into one event per effect, in order.
 #include <string>

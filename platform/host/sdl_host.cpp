@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window backend. The screen is scaled to fit the window: square pixels for the
 // true-colour screens, 4:3 for the 320 x 200 screen; the driver's pointer is drawn over the
 // 320 x 200 screen here, never into the screen itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window backend: SDL2 video, input and audio.
 #include "platform/host/host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SDL's keys as a PC BIOS gives them.
 #include <SDL.h>

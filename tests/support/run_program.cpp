@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the real program, or any command, with its output captured.
 #include "tests/support/run_program.h"
 
