@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build needs, only those that are missing.
+# With --test it adds what the tests use: clang for the fuzz targets, ffprobe, the validators.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
+          libvips-dev libgif-dev libimagequant-dev
+          libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux)
+if [ "${1:-}" = "--test" ]; then
+  packages+=(clang libclang-rt-14-dev llvm ffmpeg desktop-file-utils appstream man-db util-linux)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer) and runs every test in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 jobs="$(nproc)"
 status=0
 run_build() {
