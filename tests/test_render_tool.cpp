@@ -394,6 +394,45 @@ TEST_F(RenderTool, AFullDiskIsReported) {
   EXPECT_NE(r.err.find("disk full"), std::string::npos) << r.err;
 }
 
+// Names come from the project file and the command line; none may reach the terminal raw.
+TEST_F(RenderTool, NamesArePrintedSafely) {
+  Project hostile;
+  hostile.startName = "\x1b[2J\x9a" "BER.BMP";
+  const RunResult fromProject = Render(hostile);
+  EXPECT_EQ(fromProject.exitCode, 1);
+  EXPECT_NE(fromProject.err.find("start image \\x1b[2JÜBER.BMP: the file cannot be opened"), std::string::npos)
+      << fromProject.err;
+
+  const fs::path odd = dir_ / "o\x1b]0;x\x07\xff";
+  const RunResult fromCommandLine = RenderArgs({odd.string()});
+  EXPECT_EQ(fromCommandLine.exitCode, 1);
+  EXPECT_NE(fromCommandLine.err.find("o\\x1b]0;x\\x07\\xff: no such file"), std::string::npos)
+      << fromCommandLine.err;
+  for (const RunResult* r : {&fromProject, &fromCommandLine}) {
+    EXPECT_EQ(r->err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r->err.find('\x07'), std::string::npos);
+  }
+}
+
+// With C: mapped to a folder, the project beside it has no DOS path, as an output folder may not.
+TEST_F(RenderTool, AProjectOutsideEveryDriveIsReportedSo) {
+  fs::create_directory(dir_ / "c");
+  WriteFile(dir_ / "demo.qvx", ProjectBytes(Project{}));
+  const RunResult r = RunCommand({QVELOR_RENDER_BINARY, (dir_ / "demo.qvx").string()},
+                                 {{"QVELOR_DRIVE_C", (dir_ / "c").string()}}, (dir_ / "c").string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("demo.qvx: no DOS path leads there"), std::string::npos) << r.err;
+}
+
+TEST_F(RenderTool, AFailedStandardOutputIsAnError) {
+  const std::string line = "exec '" + std::string(QVELOR_RENDER_BINARY) + "' --help >/dev/full";
+  const RunResult r = RunCommand({"/bin/sh", "-c", line}, {}, dir_.string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("qvelor-render: write error on standard output: No space left on device"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(RenderTool, ASequenceLargerThanTheStoreIsRefused) {
   const std::vector<std::string> line = {QVELOR_RENDER_BINARY, (dir_ / "demo.qvx").string(), "-o", out_.string()};
   Project project;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // qvelor-render: renders a project's morph sequence without a window.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "tools/render_frames.h"
 #include "tools/render_options.h"
 #include "tools/render_project.h"
+#include "tools/printable_name.h"
 #include "tools/terminal.h"
 
 namespace {
@@ -73,7 +76,7 @@ int ChooseRange(const RenderOptions& options, int& first, int& last) {
                       std::to_string(last));
   // A DOS name keeps 8 characters: a longer one would be cut and overwrite another frame.
   if (FrameFileName(options.baseName, last).size() > 8 + 4)
-    return UsageError("--name " + options.baseName + ": with frame " + std::to_string(last) +
+    return UsageError("--name " + PrintableHostName(options.baseName) + ": with frame " + std::to_string(last) +
                       " the file name would exceed 8 characters; use at most 5");
   return 0;
 }
@@ -92,13 +95,13 @@ bool EnterOutputFolder(const std::string& hostFolder, std::string& drive) {
 int Render(const RenderOptions& options) {
   std::error_code code;
   if (!fs::is_directory(options.outputDir, code))
-    return Refuse("output folder " + options.outputDir + ": no such folder");
+    return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no such folder");
   std::string error;
   if (!StartUnits(error)) return Refuse(error);
   if (!LoadRenderProject(options.projectPath, error)) return Refuse(error);
   // The program offers "Berechnen" only with a point; without one it has no sequence to show.
   if (App.pointCount < 1)
-    return Refuse("project " + options.projectPath +
+    return Refuse("project " + PrintableHostName(options.projectPath) +
                   ": no control points (a project file with more than 250 has none read); the "
                   "program computes a sequence only with at least one");
   int first = 0, last = 0;
@@ -118,8 +121,9 @@ int Render(const RenderOptions& options) {
   }
   std::string drive;
   if (!EnterOutputFolder(options.outputDir, drive))
-    return Refuse("output folder " + options.outputDir + ": no DOS path leads there");
-  const std::string shown = options.outputDir.back() == '/' ? options.outputDir : options.outputDir + "/";
+    return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no DOS path leads there");
+  const std::string shown =
+      PrintableHostName(options.outputDir.back() == '/' ? options.outputDir : options.outputDir + "/");
 
   SetEngineThreads(options.threads);
   const bool bar = !options.quiet && StandardErrorIsTerminal();
@@ -133,9 +137,20 @@ int Render(const RenderOptions& options) {
   return 0;
 }
 
-}  // namespace
+// Output that did not arrive (a full disk, a closed pipe) must not end in success.
+int CloseStandardOutput(int status) {
+  const bool failed = std::ferror(stdout) != 0;
+  errno = 0;
+  if (std::fclose(stdout) != 0 || failed) {
+    const int cause = errno;
+    std::fprintf(stderr, "qvelor-render: write error on standard output%s%s\n", cause != 0 ? ": " : "",
+                 cause != 0 ? std::strerror(cause) : "");
+    return status != 0 ? status : 1;
+  }
+  return status;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   RenderOptions options;
   std::string error;
   if (!ParseRenderOptions(argc, argv, options, error)) return UsageError(error);
@@ -143,7 +158,9 @@ int main(int argc, char** argv) {
     std::fputs(RenderUsage(), stdout);
     return 0;
   }
-  const int status = Render(options);
-  std::fflush(stdout);
-  return status;
+  return Render(options);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return CloseStandardOutput(Run(argc, argv)); }

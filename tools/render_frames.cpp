@@ -9,6 +9,7 @@
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
 #include "platform/dos_files.h"
+#include "tools/printable_name.h"
 
 std::string FrameFileName(const std::string& baseName, int n) {
   return baseName + (n < 10 ? "0" : "") + std::to_string(n) + ".bmp";
@@ -67,7 +68,7 @@ bool WriteFrameFile(const std::string& folderDos, const std::string& folderShown
                     const std::string& baseName, int n, bool verbose, std::string& error) {
   static std::vector<uint8_t> array;
   const std::string fileName = FrameFileName(baseName, n);
-  const std::string shown = folderShown + fileName;
+  const std::string shown = folderShown + PrintableHostName(fileName);
   BmpFile record;
   record.Width = static_cast<uint16_t>(App.frameWidth);
   record.Height = static_cast<uint16_t>(App.frameHeight);

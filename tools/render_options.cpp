@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "tools/printable_name.h"
+
 namespace {
 
 bool ParseCount(const char* text, int low, int high, int& value) {
@@ -83,29 +85,29 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
       } else if (arg == "--name") {
         options.baseName = text;
         if (!UsableBaseName(options.baseName)) {
-          error = "--name " + options.baseName +
+          error = "--name " + PrintableHostName(options.baseName) +
                   ": a base name has 1 to 6 letters, digits or characters of DOS names";
           return false;
         }
       } else if (arg == "--threads") {
         if (!ParseCount(text, 1, 256, options.threads)) {
-          error = std::string("--threads ") + text + ": a number from 1 to 256";
+          error = "--threads " + PrintableHostName(text) + ": a number from 1 to 256";
           return false;
         }
       } else {
         int& frame = arg == "--first" ? options.firstFrame : options.lastFrame;
         if (!ParseCount(text, 1, 100, frame)) {
-          error = arg + " " + text + ": a frame number from 1 to 100";
+          error = arg + " " + PrintableHostName(text) + ": a frame number from 1 to 100";
           return false;
         }
       }
     } else if (!arg.empty() && arg[0] == '-') {
-      error = "unknown option " + arg;
+      error = "unknown option " + PrintableHostName(arg);
       return false;
     } else if (options.projectPath.empty()) {
       options.projectPath = arg;
     } else {
-      error = "only one project can be rendered at a time (" + arg + ")";
+      error = "only one project can be rendered at a time (" + PrintableHostName(arg) + ")";
       return false;
     }
   }

@@ -8,6 +8,7 @@
 #include "files/image_pair.h"
 #include "files/project_file.h"
 #include "platform/dos_files.h"
+#include "tools/printable_name.h"
 
 namespace {
 
@@ -21,15 +22,22 @@ std::string LastComponent(const std::string& dosName) {
 }
 
 bool ReadProjectFile(const std::string& hostPath, std::string& error) {
+  const std::string shown = "project " + PrintableHostName(hostPath);
   std::error_code code;
   if (!fs::is_regular_file(hostPath, code)) {
-    error = "project " + hostPath + ": no such file";
+    error = shown + ": no such file";
     return false;
   }
   const std::string dosPath = DosPathFromHost(fs::absolute(hostPath, code).string());
+  if (dosPath.empty()) {
+    // The program reaches files through its drives only; the images it names would be looked
+    // for through them too.
+    error = shown + ": no DOS path leads there (map a drive to a folder above it with QVELOR_DRIVE_<LETTER>)";
+    return false;
+  }
   uint16_t handle = 0;
-  if (dosPath.empty() || !OpenFileReadOnly(handle, dosPath)) {
-    error = "project " + hostPath + ": the file cannot be opened";
+  if (!OpenFileReadOnly(handle, dosPath)) {
+    error = shown + ": the file cannot be opened";
     return false;
   }
   // The program itself does not look at the signature; a tool can say what it was given.
@@ -40,16 +48,16 @@ bool ReadProjectFile(const std::string& hostPath, std::string& error) {
   if (hasSignature) result = ReadProject(handle);
   CloseFile(handle);
   if (!hasSignature) {
-    error = "project " + hostPath + ": not a project file (it does not begin with \"" +
+    error = shown + ": not a project file (it does not begin with \"" +
             App.productName + "\")";
     return false;
   }
   if (result == ProjectRead::NewerVersion) {
-    error = "project " + hostPath + ": written by a newer version of the program";
+    error = shown + ": written by a newer version of the program";
     return false;
   }
   if (result == ProjectRead::Truncated) {
-    error = "project " + hostPath + ": the file ends before its last field";
+    error = shown + ": the file ends before its last field";
     return false;
   }
   return true;
@@ -61,7 +69,7 @@ bool LoadImageOf(int n, const std::string& projectHostPath, std::string& error) 
     error = std::string("the project names no ") + ImageRole[n];
     return false;
   }
-  std::string tried = stored;
+  std::string tried = PrintableName(stored);
   ImageRefusal refusal = OpenAndLoadImage(n, stored);
   if (refusal == ImageRefusal::CannotOpen) {
     // A project travels with its pictures: the same name beside the project file.
@@ -75,10 +83,11 @@ bool LoadImageOf(int n, const std::string& projectHostPath, std::string& error) 
       const ImageRefusal second = OpenAndLoadImage(n, candidate);
       if (second != ImageRefusal::CannotOpen) {
         refusal = second;
-        tried = (folder / nearby).string();
+        tried = PrintableHostName((folder / "").string()) + PrintableName(nearby);
       } else {
-        error = std::string(ImageRole[n]) + " " + stored + ": " + ImageRefusalText(refusal) +
-                ", and there is no " + nearby + " in " + folder.string();
+        error = std::string(ImageRole[n]) + " " + PrintableName(stored) + ": " +
+                ImageRefusalText(refusal) + ", and there is no " + PrintableName(nearby) + " in " +
+                PrintableHostName(folder.string());
         return false;
       }
     }
