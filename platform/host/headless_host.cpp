@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "platform/host/host_backend.h"
 #include "platform/host/key_buffer.h"
 #include "platform/png_writer.h"
 #include "platform/text_screen.h"
@@ -176,5 +177,37 @@ std::string RecordedTones() {
 }
 
 uint64_t ClockMs() { return S.clockMs; }
+
+namespace {
+
+// The script stands in for a display that is always there and shows nothing.
+bool HasDisplay() { return true; }
+bool OpenTrueColor(int, int) { return true; }
+void Nothing() {}
+void Poll() { Step(1); }
+// The headless retrace comes at 60 frames a second of virtual time.
+void WaitRetrace() { Step(16); }
+void Delay(unsigned delayMs) { Step(delayMs); }
+
+constexpr HostBackend Table = {
+    .hasDisplay = HasDisplay,
+    .openTrueColor = OpenTrueColor,
+    .openVga = Nothing,
+    .closeToText = Nothing,
+    .poll = Poll,
+    .waitRetrace = WaitRetrace,
+    .delay = Delay,
+    .tone = Tone,
+    .noTone = NoTone,
+    .shutdown = Nothing,
+    .readPointer = ReadPointer,
+    .warpPointer = WarpPointer,
+    .pollKeyboard = PollKeyboard,
+    .keyTaken = KeyTaken,
+};
+
+}  // namespace
+
+const HostBackend& Backend() { return Table; }
 
 }  // namespace Headless

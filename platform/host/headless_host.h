@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/host/host_backend.h"
 #include "platform/host/script.h"
 
 namespace Headless {
@@ -22,5 +23,7 @@ void Tone(unsigned frequencyHz);
 void NoTone();
 std::string RecordedTones();
 uint64_t ClockMs();
+// The table HostInit chooses while a script runs.
+const HostBackend& Backend();
 
 }  // namespace Headless

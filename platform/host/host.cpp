@@ -1,22 +1,59 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Chooses the backend and passes every host call on to it.
+// Chooses the backend once and passes every host call on to it.
 #include "platform/host/host.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/host/headless_host.h"
+#include "platform/host/host_backend.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/mouse_units.h"
 #include "platform/host/script.h"
-#include "platform/host/sdl_host.h"
 #include "platform/settings.h"
 
 namespace {
 
+// Without a window and without a script there is no display: only the text screen works.
+namespace NoWindow {
+bool HasDisplay() { return false; }
+bool OpenTrueColor(int, int) { return false; }
+void Nothing() {}
+// A program that only waits for input costs a millisecond's sleep per look.
+void Poll() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void Delay(unsigned delayMs) { std::this_thread::sleep_for(std::chrono::milliseconds(delayMs)); }
+void Tone(unsigned) {}
+HostPointer ReadPointer() {
+  Poll();
+  return HostPointer{};
+}
+void WarpPointer(int, int) {}
+
+constexpr HostBackend Table = {
+    .hasDisplay = HasDisplay,
+    .openTrueColor = OpenTrueColor,
+    .openVga = Nothing,
+    .closeToText = Nothing,
+    .poll = Poll,
+    .waitRetrace = Poll,
+    .delay = Delay,
+    .tone = Tone,
+    .noTone = Nothing,
+    .shutdown = Nothing,
+    .readPointer = ReadPointer,
+    .warpPointer = WarpPointer,
+    .pollKeyboard = Poll,
+    .keyTaken = Nothing,
+};
+}  // namespace NoWindow
+
+const HostBackend* Window = &NoWindow::Table;
+const HostBackend* Chosen = &NoWindow::Table;
 bool HeadlessRuns = false;
 
 std::string CurrentFolder() {
@@ -37,13 +74,22 @@ void StartHeadless(const std::string& text, const std::string& snapDir) {
   if (!ParseScript(text, events, error)) RefuseScript(error);
   Headless::Start(std::move(events), snapDir);
   HeadlessRuns = true;
+  Chosen = &Headless::Backend();
 }
 
 }  // namespace
 
+void HostOfferWindow(const HostBackend& window) {
+  Window = &window;
+  if (!HeadlessRuns) Chosen = Window;
+}
+
 void HostInit() {
   const std::string& path = Settings().scriptPath;
-  if (path.empty()) return;
+  if (path.empty()) {
+    Chosen = Window;
+    return;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) RefuseScript("cannot read script " + path);
   std::ostringstream text;
@@ -60,68 +106,20 @@ void HostStartHeadlessForTest(const std::string& scriptText, const std::string& 
 
 bool HostIsHeadless() { return HeadlessRuns; }
 
-bool HostHasDisplay() { return HeadlessRuns || SdlHost::HasDisplay(); }
-
-bool HostOpenTrueColor(int width, int height) { return HeadlessRuns || SdlHost::OpenTrueColor(width, height); }
-
-void HostOpenVga() {
-  if (!HeadlessRuns) SdlHost::OpenVga();
-}
-
-void HostCloseToText() {
-  if (!HeadlessRuns) SdlHost::CloseToText();
-}
-
-void HostPoll() {
-  if (HeadlessRuns) Headless::Step(1);
-  else SdlHost::Poll();
-}
-
-// The headless retrace comes at 60 frames a second of virtual time.
-void HostWaitRetrace() {
-  if (HeadlessRuns) Headless::Step(16);
-  else SdlHost::WaitRetrace();
-}
-
-void HostDelay(unsigned delayMs) {
-  if (HeadlessRuns) Headless::Step(delayMs);
-  else SdlHost::Delay(delayMs);
-}
-
-void HostTone(unsigned frequencyHz) {
-  if (HeadlessRuns) Headless::Tone(frequencyHz);
-  else SdlHost::Tone(frequencyHz);
-}
-
-void HostNoTone() {
-  if (HeadlessRuns) Headless::NoTone();
-  else SdlHost::NoTone();
-}
-
-void HostShutdown() {
-  if (!HeadlessRuns) SdlHost::Shutdown();
-}
+bool HostHasDisplay() { return Chosen->hasDisplay(); }
+bool HostOpenTrueColor(int width, int height) { return Chosen->openTrueColor(width, height); }
+void HostOpenVga() { Chosen->openVga(); }
+void HostCloseToText() { Chosen->closeToText(); }
+void HostPoll() { Chosen->poll(); }
+void HostWaitRetrace() { Chosen->waitRetrace(); }
+void HostDelay(unsigned delayMs) { Chosen->delay(delayMs); }
+void HostTone(unsigned frequencyHz) { Chosen->tone(frequencyHz); }
+void HostNoTone() { Chosen->noTone(); }
+void HostShutdown() { Chosen->shutdown(); }
+HostPointer HostReadPointer() { return Chosen->readPointer(); }
+void HostWarpPointer(int x, int y) { Chosen->warpPointer(x, y); }
+void HostPollKeyboard() { Chosen->pollKeyboard(); }
+void HostKeyTaken() { Chosen->keyTaken(); }
 
 std::string HostRecordedTones() { return HeadlessRuns ? Headless::RecordedTones() : std::string(); }
-
-HostPointer HostReadPointer() {
-  if (HeadlessRuns) return Headless::ReadPointer();
-  SdlHost::Poll();
-  return SdlHost::Pointer();
-}
-
-void HostWarpPointer(int x, int y) {
-  if (HeadlessRuns) Headless::WarpPointer(x, y);
-  else SdlHost::WarpPointer(x, y);
-}
-
-void HostPollKeyboard() {
-  if (HeadlessRuns) Headless::PollKeyboard();
-  else SdlHost::Poll();
-}
-
-void HostKeyTaken() {
-  if (HeadlessRuns) Headless::KeyTaken();
-}
-
 uint64_t HostVirtualClockMs() { return HeadlessRuns ? Headless::ClockMs() : 0; }

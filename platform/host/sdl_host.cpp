@@ -17,12 +17,14 @@
 
 #include "platform/cp437.h"
 #include "platform/host/driver_pointer.h"
+#include "platform/host/host_backend.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/mouse_units.h"
 #include "platform/host/sdl_keys.h"
 #include "platform/screen_state.h"
 #include "platform/settings.h"
 #include "platform/text_screen.h"
+#include "platform/window_backend.h"
 
 namespace SdlHost {
 namespace {
@@ -415,3 +417,33 @@ void WarpPointer(int x, int y) {
 }
 
 }  // namespace SdlHost
+
+namespace {
+
+HostPointer ReadPointer() {
+  SdlHost::Poll();
+  return SdlHost::Pointer();
+}
+
+void KeyTaken() {}
+
+constexpr HostBackend SdlBackend = {
+    .hasDisplay = SdlHost::HasDisplay,
+    .openTrueColor = SdlHost::OpenTrueColor,
+    .openVga = SdlHost::OpenVga,
+    .closeToText = SdlHost::CloseToText,
+    .poll = SdlHost::Poll,
+    .waitRetrace = SdlHost::WaitRetrace,
+    .delay = SdlHost::Delay,
+    .tone = SdlHost::Tone,
+    .noTone = SdlHost::NoTone,
+    .shutdown = SdlHost::Shutdown,
+    .readPointer = ReadPointer,
+    .warpPointer = SdlHost::WarpPointer,
+    .pollKeyboard = SdlHost::Poll,
+    .keyTaken = KeyTaken,
+};
+
+}  // namespace
+
+void UseWindowBackend() { HostOfferWindow(SdlBackend); }

@@ -1,0 +1,10 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The program's morph/ units; a new file is listed here.
+set(QV_MORPH_SOURCES
+  morph/compute.cpp
+  morph/frame_engine.cpp
+  morph/geometry.cpp
+  morph/playback.cpp
+  morph/synthesis.cpp
+  morph/worker_pool.cpp
+)

@@ -1,0 +1,32 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The platform's units. The window backend is a list of its own: only the program links it.
+set(QV_PLATFORM_SOURCES
+  platform/cp437.cpp
+  platform/dos_drives.cpp
+  platform/dos_files.cpp
+  platform/dos_folder.cpp
+  platform/dos_handles.cpp
+  platform/dos_names.cpp
+  platform/dos_paths.cpp
+  platform/dos_search.cpp
+  platform/font.cpp
+  platform/graphics_kit.cpp
+  platform/host/driver_pointer.cpp
+  platform/host/headless_host.cpp
+  platform/host/host.cpp
+  platform/host/key_codes.cpp
+  platform/host/mouse_units.cpp
+  platform/host/script.cpp
+  platform/keyboard.cpp
+  platform/mouse.cpp
+  platform/platform_init.cpp
+  platform/png_writer.cpp
+  platform/screen_state.cpp
+  platform/settings.cpp
+  platform/text_screen.cpp
+  platform/vga_screen.cpp
+)
+set(QV_WINDOW_SOURCES
+  platform/host/sdl_host.cpp
+  platform/host/sdl_keys.cpp
+)
