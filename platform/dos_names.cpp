@@ -152,7 +152,8 @@ std::string MakeAlias(std::string_view hostName, uint32_t number) {
   size_t dot = rest.rfind('.');
   std::string base = AliasPart(rest.substr(0, dot));
   std::string ext = dot == std::string_view::npos ? std::string() : AliasPart(rest.substr(dot + 1));
-  std::string tail = "~" + std::to_string(number);
+  std::string tail(1, '~');
+  tail += std::to_string(number);
   if (base.size() > BaseLength - tail.size()) base.resize(BaseLength - tail.size());
   if (ext.size() > ExtLength) ext.resize(ExtLength);
   return ext.empty() ? base + tail : base + tail + "." + ext;

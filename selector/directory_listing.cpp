@@ -77,9 +77,12 @@ std::string MegabytesText(int32_t capacityKb) {
   if (capacityKb < 10000) {
     int64_t hundredths = RoundedQuotient(int64_t{capacityKb} * 100, 1024);
     int64_t magnitude = hundredths < 0 ? -hundredths : hundredths;
-    std::string fraction = std::to_string(magnitude % 100);
-    if (fraction.size() < 2) fraction.insert(0, "0");
-    std::string text = (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
+    // Built by appending only: GCC 12 at -O3 misreads a prepend as an overlapping copy.
+    std::string text = hundredths < 0 ? "-" : "";
+    text += std::to_string(magnitude / 100);
+    text += '.';
+    text += static_cast<char>('0' + magnitude % 100 / 10);
+    text += static_cast<char>('0' + magnitude % 10);
     return RightAligned(text, 4);
   }
   return RightAligned(std::to_string(RoundedQuotient(capacityKb, 1024)), 4);

@@ -143,7 +143,7 @@ TEST_F(DosFiles, HandlesAreSmallNumbersAndRunOut) {
   std::vector<uint16_t> handles;
   for (int i = 0; i < 20; ++i) {
     uint16_t h = 0;
-    ASSERT_TRUE(CreateFile(h, "F" + std::to_string(i))) << i;
+    ASSERT_TRUE(CreateFile(h, std::string("F").append(std::to_string(i)))) << i;
     handles.push_back(h);
   }
   EXPECT_EQ(5, handles.front());

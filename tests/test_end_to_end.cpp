@@ -351,7 +351,7 @@ TEST_F(Session, StatusLineNamesEveryButton) {
   script += "move 34 12\nwait 5\nsnap gap.png\n";
   const RunResult r = Run(script, {"800x600"});
   EXPECT_EQ(r.exitCode, 3) << r.err;
-  for (int k = 1; k <= 15; ++k) EXPECT_TRUE(StatusIs(Snap("h" + std::to_string(k) + ".png"), Cp437(names[k]))) << k;
+  for (int k = 1; k <= 15; ++k) EXPECT_TRUE(StatusIs(Snap(std::string("h").append(std::to_string(k)).append(".png")), Cp437(names[k]))) << k;
   EXPECT_TRUE(StatusIs(Snap("gap.png"), Cp437("Bitte wählen")));
 }
 
@@ -450,7 +450,7 @@ TEST_F(Session, RestartFromTheProjectGivesTheSameFrames) {
   const RunResult r = Run(second);
   EXPECT_EQ(r.exitCode, 3) << r.err;
   for (int n = 1; n <= 4; ++n) {
-    const std::string digits = "0" + std::to_string(n) + ".bmp";
+    const std::string digits = std::string("0").append(std::to_string(n)).append(".bmp");
     const std::vector<uint8_t> one = FileBytes(fs::path(folder) / ("ONE" + digits));
     ASSERT_EQ(one.size(), 54u + 160 * 120 * 3) << n;
     EXPECT_EQ(FileBytes(fs::path(folder) / ("TWO" + digits)), one) << n;

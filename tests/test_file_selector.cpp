@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlHome", NameBox, E0, 0x77, [](KeyState& k) { k.cursor = 1, k.scroll = 1; }},
         KeyCase{"CtrlEnd", NameBox, E0, 0x75, [](KeyState& k) { k.cursor = 27, k.scroll = 13; }},
         KeyCase{"Del", NameBox, E0, 0x53, [](KeyState& k) { k.text.erase(9, 1); }},
-        KeyCase{"Typed", NameBox, 'x', 0x2D, [](KeyState& k) { k.text.insert(9, "x"), k.cursor = 11; }},
-        KeyCase{"Umlaut", NameBox, 0x84, 0x28, [](KeyState& k) { k.text.insert(9, "\x84"), k.cursor = 11; }},
+        KeyCase{"Typed", NameBox, 'x', 0x2D, [](KeyState& k) { k.text.insert(k.text.begin() + 9, 'x'), k.cursor = 11; }},
+        KeyCase{"Umlaut", NameBox, 0x84, 0x28, [](KeyState& k) { k.text.insert(k.text.begin() + 9, '\x84'), k.cursor = 11; }},
         KeyCase{"Backspace", NameBox, 0x08, 0x0E, [](KeyState& k) { k.text.erase(8, 1), k.cursor = 9; }},
         KeyCase{"Tab", NameBox, 0x09, 0x0F, [](KeyState& k) { k.focus = FileBox; }},
         KeyCase{"ShiftTab", NameBox, 0x00, 0x0F, [](KeyState& k) { k.focus = DirBox; }},
@@ -474,7 +474,7 @@ TEST_F(Dialog, DraggingTheNameFieldMovesTheCursor) {
 }
 
 TEST_F(Dialog, ScrollThumbCoversTheVisiblePartOfTheList) {
-  for (int i = 0; i < 27; ++i) Touch(d_ / ("f" + std::to_string(10 + i) + ".bmp"));
+  for (int i = 0; i < 27; ++i) Touch(d_ / std::string("f").append(std::to_string(10 + i)).append(".bmp"));
   // 28 files; Ctrl+End scrolls the list to its end (top 14): thumb from 32 to 123, filled as
   // a box of that height, so down to the last row of the bar.
   EXPECT_EQ(Select("key Tab\nkey ctrl+End\nkey Esc\n"), "");
