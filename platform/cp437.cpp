@@ -134,6 +134,29 @@ std::string Cp437(std::string_view utf8) {
   return out;
 }
 
+bool Cp437Typed(std::string_view utf8, std::string& out) {
+  out.clear();
+  bool whole = true;
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    char32_t c = 0;
+    const size_t length = DecodeUtf8(utf8, pos, c);
+    if (length == 0) {
+      whole = false;
+      ++pos;
+      continue;
+    }
+    pos += length;
+    const unsigned char code = Cp437FromCodePoint(c);
+    if (code != 0 || c == 0) {
+      out += static_cast<char>(code);
+    } else {
+      whole = false;
+    }
+  }
+  return whole;
+}
+
 std::string Utf8FromCp437(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() * 2);

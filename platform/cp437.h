@@ -6,6 +6,10 @@
 
 // UTF-8 to code page 437; a character without a code page 437 form becomes '?'.
 std::string Cp437(std::string_view utf8);
+// UTF-8 to code page 437 for input: a character without a form (or broken UTF-8) is left out
+// rather than turned into '?', which would reach the program as a wildcard. False when any
+// character was left out; out holds the rest.
+bool Cp437Typed(std::string_view utf8, std::string& out);
 std::string Utf8FromCp437(std::string_view cp437);
 // The code page 437 byte of one Unicode code point, or 0 when it has none.
 unsigned char Cp437FromCodePoint(char32_t codePoint);

@@ -46,6 +46,29 @@ TEST(Cp437, CharactersWithoutACodeAndBrokenBytesBecomeQuestionMarks) {
   for (const auto& [utf8, cp437] : cases) EXPECT_EQ(Cp437(utf8), cp437) << ::testing::PrintToString(utf8);
 }
 
+// Typed input must never turn a character into '?', which the file selector takes as a wildcard.
+TEST(Cp437, TypedTextLeavesOutWhatHasNoForm) {
+  struct Case {
+    std::string utf8;
+    bool whole;
+    std::string cp437;
+  };
+  const std::vector<Case> cases = {
+      {"xy.bmp", true, "xy.bmp"},
+      {"a?b*", true, "a?b*"},                        // typed wildcards stay wildcards
+      {"Größe", true, "Gr\x94\xE1\x65"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.bmp", false, ".bmp"},  // 日本.bmp
+      {"5 \xE2\x82\xAC?", false, "5 ?"},             // only the typed '?' is left
+      {"a\x80" "b", false, "ab"},
+      {"", true, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "stale";
+    EXPECT_EQ(Cp437Typed(c.utf8, out), c.whole) << ::testing::PrintToString(c.utf8);
+    EXPECT_EQ(out, c.cp437) << ::testing::PrintToString(c.utf8);
+  }
+}
+
 TEST(Cp437, EveryCodeSurvivesTheRoundTrip) {
   for (int code = 0; code < 256; ++code) {
     const std::string one(1, static_cast<char>(code));

@@ -81,6 +81,8 @@ TEST(ScriptParserDetails, RefusesBadLinesNamingTheLine) {
                         Case{"wait -5\n", "line 1:"}, Case{"move 1 2\nkey Foo\n", "line 2:"},
                         Case{"down middle\n", "line 1:"}, Case{"click 1\n", "line 1:"}, Case{"type\n", "line 1:"},
                         Case{"snap\n", "line 1:"}, Case{"type \xe2\x82\xac\n", "line 1:"},
+                        // a literal wildcard beside the character must not let it through as another one
+                        Case{"wait 1\ntype \xe6\x97\xa5?.bmp\n", "line 2:"}, Case{"key \xe6\x97\xa5\n", "line 1:"},
                         Case{"typeahead a b c d e f g h i j k l m n o p\n", "line 1:"}, Case{"key\n", "line 1:"}}) {
     std::vector<ScriptEvent> events;
     std::string error;

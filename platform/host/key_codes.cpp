@@ -155,9 +155,8 @@ bool RawKey(std::string_view name, BiosKey& out) {
 // The one code page 437 character that a UTF-8 name spells, if it is exactly one character.
 bool SingleCharacter(std::string_view name, uint8_t& code) {
   if (name.empty()) return false;
-  std::string converted = Cp437(name);
-  if (converted.size() != 1) return false;
-  if (converted[0] == '?' && name != "?") return false;
+  std::string converted;
+  if (!Cp437Typed(name, converted) || converted.size() != 1) return false;
   code = static_cast<uint8_t>(converted[0]);
   return true;
 }

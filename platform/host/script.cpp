@@ -20,7 +20,8 @@
 //                       or alt+ (ctrl+c, alt+x, shift+Tab, ctrl+Home), or raw:CC:SS with the
 //                       character and scan code in hex
 //   type TEXT           the rest of the line after one blank, one key per character, blanks and
-//                       backslashes included; UTF-8 text is typed as code page 437
+//                       backslashes included; UTF-8 text is typed as code page 437, and a
+//                       character that code page 437 lacks fails the line
 //   typeahead NAME...   all the keys enter the type-ahead buffer together (at most 15 fit)
 //   wait MS             let MS milliseconds of virtual time pass
 //   snap FILE.png       write the screen now shown; a relative name is taken from the folder
@@ -122,9 +123,8 @@ struct LineParser {
     for (char c : text) {
       if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return Fail("a control character cannot be typed");
     }
-    const std::string cp = Cp437(text);
-    if (cp.find('?') != std::string::npos && text.find('?') == std::string::npos)
-      return Fail("text with a character that code page 437 lacks");
+    std::string cp;
+    if (!Cp437Typed(text, cp)) return Fail("text with a character that code page 437 lacks");
     for (char c : cp) Add(ScriptOp::Key).keys.push_back(BiosKeyForChar(static_cast<uint8_t>(c)));
     return true;
   }

@@ -202,7 +202,10 @@ void TextInput(const SDL_TextInputEvent& e) {
     In.swallowText = false;
     return;
   }
-  const std::string cp = Cp437(e.text);
+  // A character the program cannot show is dropped: as '?' it would reach the file selector
+  // as a wildcard and pick some other file.
+  std::string cp;
+  Cp437Typed(e.text, cp);
   for (size_t i = 0; i < cp.size(); ++i) {
     BiosKey key = BiosKeyForChar(static_cast<uint8_t>(cp[i]));
     // The key's own place wins over the US layout's guess (a German keyboard's z is at 15h).
