@@ -12,6 +12,10 @@ std::string WithoutTrailingBlanks(std::string text) {
   return text;
 }
 
+// DOS takes '/' for '\\' in a path, so the name field splits at both: a path typed either way
+// reaches the same folder and file.
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
 bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
 // The normal-file search cannot see hidden or system entries, nor directories; creating the
@@ -106,13 +110,13 @@ void AcceptNameField(SelectorState& s) {
   }
   if (s.NameText.empty()) return;
   std::string target = s.NameText;
-  if (target.size() > 1 && target.back() == '\\') target.pop_back();
+  if (target.size() > 1 && IsSeparator(target.back())) target.pop_back();
   if (ChangeDirectory(target)) {
     s.Pattern = "*.*";
     return;
   }
   std::string dir = target;
-  while (!dir.empty() && dir.back() != '\\') dir.pop_back();
+  while (!dir.empty() && !IsSeparator(dir.back())) dir.pop_back();
   std::string parent = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
   if (!parent.empty() && !ChangeDirectory(parent)) {
     Refuse(s, before);

@@ -315,6 +315,7 @@ class TypedNames : public Dialog, public testing::WithParamInterface<TypedCase> 
 TEST_P(TypedNames, PickNameOrRefuseAndRestoreTheCallersPlace) {
   Touch(d_ / "project.qvx");
   Touch(e_ / "pics" / "dog.bmp");
+  Touch(d_ / "sub" / "face.bmp");  // beside the outer FACE.BMP: a path must reach the inner one
   ASSERT_TRUE(SelectDrive(5));
   ASSERT_TRUE(ChangeDirectory("PICS"));  // E:'s own current directory
   ASSERT_TRUE(SelectDrive(4));
@@ -333,6 +334,18 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"FileName", 1, "", "bmp", Clear() + "type face.bmp\nkey Enter\n", "D:\\FACE.BMP"},
         TypedCase{"PathWithDirectory", 1, "", "bmp", Clear() + "type sub\\deep.bmp\nkey Enter\n",
                   "D:\\SUB\\DEEP.BMP"},
+        // '/' separates as '\\' does, host style included
+        TypedCase{"SlashPathWithDirectory", 1, "", "bmp", Clear() + "type sub/face.bmp\nkey Enter\n",
+                  "D:\\SUB\\FACE.BMP"},
+        TypedCase{"SlashPathFromTheRoot", 1, "sub", "bmp", Clear() + "type /face.bmp\nkey Enter\n",
+                  "D:\\FACE.BMP"},
+        TypedCase{"SlashPathWithDrive", 1, "", "bmp", Clear() + "type e:/pics/cat.bmp\nkey Enter\n",
+                  "E:\\PICS\\CAT.BMP"},
+        TypedCase{"SlashClosesADirectory", 1, "", "bmp",
+                  Clear() + "type sub/\nkey Enter\n" + Clear(3) + "type face.bmp\nkey Enter\n",
+                  "D:\\SUB\\FACE.BMP"},
+        TypedCase{"SlashPathWhenSaving", 0, "", "qvx", Clear() + "type sub/neu.qvx\nkey Enter\n",
+                  "D:\\SUB\\neu.qvx"},
         TypedCase{"PathWithDrive", 1, "", "bmp", Clear() + "type e:\\pics\\cat.bmp\nkey Enter\n",
                   "E:\\PICS\\CAT.BMP"},
         TypedCase{"DriveEntersItsCurrentDirectory", 1, "", "bmp", Clear() + "type e:cat.bmp\nkey Enter\n",
