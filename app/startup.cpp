@@ -9,7 +9,7 @@
 #include "app/command_names.h"
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
-#include "morph/synthesis.h"
+#include "morph/pixel_rules.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/mouse.h"

@@ -7,6 +7,7 @@
 #include "app/command_dispatch.h"
 #include "app/error_beep.h"
 #include "app/icons.h"
+#include "morph/frame_size.h"
 #include "platform/cp437.h"
 #include "platform/graphics_kit.h"
 #include "platform/vga_screen.h"
@@ -181,16 +182,6 @@ void ShowImageInformationWhenOverImage(Interaction& s) {
 }
 
 }  // namespace
-
-void SetFrameSize() {
-  if (App.displayScale <= 1) {
-    App.frameWidth = App.imageWidth;
-    App.frameHeight = App.imageHeight;
-  } else {
-    App.frameWidth = App.imageWidth / App.displayScale;
-    App.frameHeight = App.imageHeight / App.displayScale;
-  }
-}
 
 void RefreshAvailability() {
   SetFrameSize();

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// frameWidth and frameHeight from the image size and the size divisor (0 and 1: full size).
-void SetFrameSize();
 void RefreshAvailability();
 void DrawButtonState(int button, int state);  // state 0 normal, 1 hover, 2 pressed, 3 unavailable
 void DrawToolbarButtons();

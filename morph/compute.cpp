@@ -73,16 +73,3 @@ void ComputeSequence() {
   if (complete) App.framesComputed = true;
   App.redrawRequested = true;
 }
-
-void UpdateProgress(uint8_t frameIndex, uint16_t sourceRow) {
-  const int n = App.frameCount;
-  const int h1 = App.images[1].bmp.Height;
-  // Neither happens in a computation the program starts; they would divide by zero.
-  if (n <= 2 || h1 == 0) return;
-  const Real done = StoreReal(((frameIndex - 1) + static_cast<Real>(sourceRow) / h1) / (n - 2));
-  const int span = App.screenWidth - 8;
-  const int64_t x = RoundEven(App.progressDone * span) + 4;
-  const int64_t w = RoundEven((done - App.progressDone) * span) + 1;
-  FillBox(static_cast<int>(x), App.screenHeight - 7, static_cast<int>(w), 4, 196, 63, 0);
-  App.progressDone = done;
-}

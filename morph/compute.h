@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+// The command that computes the sequence, and the preparation it shares with the renderer.
 #include <cstdint>
 
 // Command 11: computes and stores frames 1 ... N on a black screen with a progress bar;
@@ -11,5 +12,3 @@ void ComputeSequence();
 // shared with the renderer. False when the sequence cannot be computed here: no frame size,
 // fewer than two frames, or more frames than the frame store holds.
 bool PrepareComputation();
-// Extends the progress bar to frame j (1 ... N - 2) having finished source row Y.
-void UpdateProgress(uint8_t frameIndex, uint16_t sourceRow);

@@ -11,8 +11,9 @@
 #include <mutex>
 
 #include "files/frame_store.h"
+#include "morph/frame_size.h"
+#include "morph/pixel_rules.h"
 #include "morph/real48.h"
-#include "morph/synthesis.h"
 #include "morph/worker_pool.h"
 
 namespace {
@@ -248,8 +249,6 @@ size_t RowZone::Bytes() const {
              sizeof(double) +
          point.capacity() + (vx.capacity() + vy.capacity()) * sizeof(double);
 }
-
-int SourceScale() { return App.displayScale == 0 ? 1 : App.displayScale; }
 
 Real FrameTime(int k, int frameCount) {
   return StoreReal(static_cast<Real>(k - 1) / static_cast<Real>(frameCount - 1));

@@ -43,8 +43,6 @@ struct RowZone {
   size_t Bytes() const;
 };
 
-// displayScale, with 0 taken as 1 (the same source positions, and the key frames are kept).
-int SourceScale();
 // The stored t of frame k of N.
 Real FrameTime(int k, int frameCount);
 // The cross-fade weights, each point's progress and the colour table of the frame at t.

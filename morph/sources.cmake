@@ -3,7 +3,9 @@
 set(QV_MORPH_SOURCES
   morph/compute.cpp
   morph/frame_engine.cpp
+  morph/frame_size.cpp
   morph/geometry.cpp
+  morph/pixel_rules.cpp
   morph/playback.cpp
   morph/synthesis.cpp
   morph/worker_pool.cpp

@@ -1,21 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+// The screen path of a computation: each frame drawn, read back from the screen and stored,
+// with the progress bar below it.
 #include <cstdint>
 
 #include "app/app_state.h"
 
-// falloff[i] = cos(i * pi / 400), stored, for i = 0 ... 200; the program calls it at start-up.
-void FillFalloffTable();
-// Distance from source position (x, y), counted from 1, to the segment of point i, stored.
-Real PointDistance(int point, int32_t x, int32_t y);
-Real SegmentDistance(const ControlPoint& p, const PointGeometry& g, int32_t x, int32_t y);
-// The weight of a pixel at distance d for a point of this radius: falloff[n + 1], or 0.
-Real PointWeight(Real distance, int16_t radius);
-// Clamped pixel reads of the two source images, x and y counted from 1.
-void SampleStart(int32_t x, int32_t y, uint8_t& red, uint8_t& green, uint8_t& blue);
-void SampleEnd(int32_t x, int32_t y, uint8_t& red, uint8_t& green, uint8_t& blue);
 // Computes frame j + 1 at time t, draws it one pixel right and down of the frame offsets,
 // stores the screen rows and grows the progress bar every fifth row.
 void SynthesizeFrame(Real t, uint16_t frameIndex);
 // Draws and stores frame 1 (which = 1, the start image) or frame N (which = 2, the end image).
 void StoreKeyFrame(uint8_t which);
+// Extends the progress bar to frame j (1 ... N - 2) having finished source row Y.
+void UpdateProgress(uint8_t frameIndex, uint16_t sourceRow);

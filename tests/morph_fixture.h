@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "files/frame_store.h"
+#include "morph/pixel_rules.h"
 #include "morph/synthesis.h"
 #include "platform/graphics_kit.h"
 #include "platform/screen_state.h"

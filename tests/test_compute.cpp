@@ -10,6 +10,7 @@
 
 #include "morph/frame_engine.h"
 #include "morph/real48.h"
+#include "morph/synthesis.h"
 #include "morph/worker_pool.h"
 #include "morph_fixture.h"
 #include "platform/host/host.h"

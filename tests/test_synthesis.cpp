@@ -12,6 +12,7 @@
 #include "morph/compute.h"
 #include "morph/frame_engine.h"
 #include "morph/geometry.h"
+#include "morph/pixel_rules.h"
 #include "morph/real48.h"
 #include "morph_fixture.h"
 

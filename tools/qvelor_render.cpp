@@ -8,12 +8,12 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/toolbar.h"
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
 #include "morph/compute.h"
 #include "morph/frame_engine.h"
-#include "morph/synthesis.h"
+#include "morph/frame_size.h"
+#include "morph/pixel_rules.h"
 #include "morph/worker_pool.h"
 #include "platform/dos_files.h"
 #include "platform/settings.h"

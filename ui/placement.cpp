@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "morph/synthesis.h"
+#include "morph/pixel_rules.h"
 #include "platform/graphics_kit.h"
 #include "platform/mouse.h"
 #include "platform/vga_screen.h"
