@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/dos_names.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -10,6 +11,16 @@ namespace {
 
 constexpr size_t BaseLength = 8;
 constexpr size_t ExtLength = 3;
+// An alias is up to 3 characters of the name, '~' and 4 symbols of its hash: 34^4 tails keep
+// collisions rare even among thousands of names with one stem (IMG_0001.JPEG ...). I and O
+// are left out, so that a typed alias is not mistaken for 1 and 0.
+constexpr size_t AliasStemLength = 3;
+constexpr size_t AliasHashLength = 4;
+constexpr char AliasSymbols[] = "0123456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+constexpr uint64_t AliasBase = sizeof AliasSymbols - 1;
+// Past this many attempts a folder of millions of one stem gives up on uniqueness rather than
+// searching on for ever.
+constexpr uint32_t MaxAliasAttempts = 1u << 22;
 
 // Upper case of 80h ... A5h. Letters with a capital in the code page take it; the others
 // lose their accent as in DOS's own table.
@@ -144,19 +155,24 @@ std::string DosFormOfHostName(std::string_view hostName) {
   return out;
 }
 
-std::string MakeAlias(std::string_view hostName, uint32_t number) {
-  if (number == 0) number = 1;
-  if (number > 999999) number = 999999;
+std::string MakeAlias(std::string_view hostName, uint32_t attempt) {
   size_t start = hostName.find_first_not_of('.');
   std::string_view rest = start == std::string_view::npos ? std::string_view() : hostName.substr(start);
   size_t dot = rest.rfind('.');
   std::string base = AliasPart(rest.substr(0, dot));
   std::string ext = dot == std::string_view::npos ? std::string() : AliasPart(rest.substr(dot + 1));
-  std::string tail(1, '~');
-  tail += std::to_string(number);
-  if (base.size() > BaseLength - tail.size()) base.resize(BaseLength - tail.size());
+  if (base.size() > AliasStemLength) base.resize(AliasStemLength);
   if (ext.size() > ExtLength) ext.resize(ExtLength);
-  return ext.empty() ? base + tail : base + tail + "." + ext;
+  // FNV-1a over the whole host name, then the attempt: fixed, unlike std::hash.
+  uint64_t hash = 0xCBF29CE484222325ull;
+  auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 0x100000001B3ull; };
+  for (char ch : hostName) mix(static_cast<unsigned char>(ch));
+  for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(attempt >> shift));
+  hash ^= hash >> 32;
+  std::string tail(AliasHashLength, '0');
+  for (size_t i = AliasHashLength; i-- > 0; hash /= AliasBase) tail[i] = AliasSymbols[hash % AliasBase];
+  std::string alias = base + "~" + tail;
+  return ext.empty() ? alias : alias + "." + ext;
 }
 
 std::vector<std::string> AssignDosNames(const std::vector<std::string>& sortedHostNames,
@@ -180,15 +196,11 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& sortedHo
   for (const auto& [hostName, dosName] : earlier) {
     if (present.count(hostName) == 0) barred.insert(dosName);
   }
-  // Names sharing a stem continue one count, so a folder of many similar names stays linear.
-  std::map<std::string, uint32_t> nextNumber;
   for (size_t i = 0; i < sortedHostNames.size(); ++i) {
     if (!names[i].empty()) continue;
-    std::string stem = MakeAlias(sortedHostNames[i], 1);
-    uint32_t& number = nextNumber.try_emplace(stem, 1).first->second;
-    std::string alias = MakeAlias(sortedHostNames[i], number);
-    while (barred.count(alias) != 0 && number < 999999) alias = MakeAlias(sortedHostNames[i], ++number);
-    ++number;
+    uint32_t attempt = 0;
+    std::string alias = MakeAlias(sortedHostNames[i], attempt);
+    while (barred.count(alias) != 0 && attempt < MaxAliasAttempts) alias = MakeAlias(sortedHostNames[i], ++attempt);
     barred.insert(alias);
     names[i] = alias;
   }

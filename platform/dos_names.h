@@ -24,16 +24,19 @@ bool IsValid83(std::string_view name);
 // 437 form or the UTF-8 is broken. Says nothing about 8.3 validity.
 std::string DosFormOfHostName(std::string_view hostName);
 
-// The alias NAME~N.EXT of a host name: blanks and dots dropped, other characters that cannot
-// stand in a DOS name replaced by '_', the base cut so that base + "~N" fits in 8, the
-// extension from the last dot cut to 3. number is 1 ... 999999.
-std::string MakeAlias(std::string_view hostName, uint32_t number);
+// The alias STE~HASH.EXT of a host name: the first 3 characters of its base (blanks and dots
+// dropped, characters that cannot stand in a DOS name replaced by '_'), '~', 4 digits and
+// capitals from a hash of the whole host name and the attempt, and the extension from the
+// last dot cut to 3. Attempt 0 is the name's own alias; a folder takes further attempts only
+// when two names meet on one alias. The same host name always gives the same alias, on any
+// machine and in any run, so a DOS name kept in a project keeps reaching its file.
+std::string MakeAlias(std::string_view hostName, uint32_t attempt = 0);
 
 // The DOS names of one folder's host names, which must be sorted bytewise. Names shown
 // earlier in this run (host name -> DOS name) keep what they were shown as; then each valid
-// 8.3 name keeps its upper case unless a name before it took it; every other gets an alias
-// with the lowest number free, also of the aliases of names no longer there. The same names
-// and the same earlier names always give the same result.
+// 8.3 name keeps its upper case unless a name before it took it; every other gets its own
+// alias, or on a collision the next attempt that is free, also of the aliases of names no
+// longer there. A name's alias depends on its neighbours only on such a collision.
 std::vector<std::string> AssignDosNames(const std::vector<std::string>& sortedHostNames,
                                         const std::map<std::string, std::string>& earlier = {});
 

@@ -289,7 +289,7 @@ std::string DosNamesOf(const DosLocation& location) {
     }
     if (name.empty()) {
       std::string form = DosFormOfHostName(part);
-      name = IsValid83(form) ? form : MakeAlias(part, 1);
+      name = IsValid83(form) ? form : MakeAlias(part);
     }
     if (!result.empty()) result += '\\';
     result += name;

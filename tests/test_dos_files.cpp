@@ -54,7 +54,7 @@ TEST_F(DosFiles, CreateTruncatesAndKeepsTheCaseOfNewNames) {
   MakeFile("OLD.BMP", "old content");
   MakeFile("long picture name.bmp", "long content");
   uint16_t h = 0;
-  const char* names[] = {"haus01.bmp", "Old.bmp", "LONGPI~1.BMP", "NEW.BMP     ", "longfilename.bitmap"};
+  const char* names[] = {"haus01.bmp", "Old.bmp", "LON~S53E.BMP", "NEW.BMP     ", "longfilename.bitmap"};
   for (const char* name : names) {
     ASSERT_TRUE(CreateFile(h, name)) << name;
     CloseFile(h);
@@ -254,8 +254,8 @@ TEST_F(DosSearch, FindNameListsNormalFilesInHostOrder) {
     std::vector<std::string> names;
   };
   const Case cases[] = {
-      {"*.BMP", {"A.BMP", "AB.BMP", "READONLY.BMP", "B.BMP", "LONGPI~1.BMP"}},
-      {"*.*", {"A.BMP", "AB.BMP", "NOEXT", "NOTE.TXT", "READONLY.BMP", "B.BMP", "LONGPI~1.BMP"}},
+      {"*.BMP", {"A.BMP", "AB.BMP", "READONLY.BMP", "B.BMP", "LON~S53E.BMP"}},
+      {"*.*", {"A.BMP", "AB.BMP", "NOEXT", "NOTE.TXT", "READONLY.BMP", "B.BMP", "LON~S53E.BMP"}},
       {"*.", {"NOEXT"}},
       {"A?.BMP", {"A.BMP", "AB.BMP"}},
       {"d:\\bilder\\*.*", {"X.BMP"}},
@@ -293,13 +293,13 @@ TEST_F(DosSearch, ContinuationFollowsTheLastPattern) {
 TEST_F(DosSearch, FindEntryAttributesAndMask) {
   using Entries = std::vector<std::pair<std::string, uint8_t>>;
   EXPECT_EQ((Entries{{"A.BMP", 0x20}, {"AB.BMP", 0x20}, {"BILDER", 0x10}, {"NOEXT", 0x20}, {"NOTE.TXT", 0x20},
-                     {"READONLY.BMP", 0x21}, {"B.BMP", 0x20}, {"LONGPI~1.BMP", 0x20}}),
+                     {"READONLY.BMP", 0x21}, {"B.BMP", 0x20}, {"LON~S53E.BMP", 0x20}}),
             AllEntries("*.*", 0x10))
       << "at a drive's root there is no . or ..";
   ResetSearch();
   EXPECT_EQ((Entries{{".", 0x10}, {"..", 0x10}, {"INNER", 0x10}, {"X.BMP", 0x20}}), AllEntries("BILDER\\*.*", 0x10));
   ResetSearch();
-  EXPECT_EQ((Entries{{"GIT~1", 0x12}, {"HIDDEN~1.BMP", 0x22}, {"FIFO", 0x04}}), [&] {
+  EXPECT_EQ((Entries{{"GIT~NY4P", 0x12}, {"HID~GFDS.BMP", 0x22}, {"FIFO", 0x04}}), [&] {
     Entries special;
     for (const auto& e : AllEntries("*.*", 0x16))
       if (e.second & 0x06) special.push_back(e);
@@ -333,7 +333,7 @@ TEST_F(DosSearch, FindEntryFillsAllFieldsOrNothing) {
 
 TEST_F(DosSearch, ExcludedEntriesCanStillBeOpenedByName) {
   uint16_t h = 0;
-  EXPECT_TRUE(OpenFileReadOnly(h, "HIDDEN~1.BMP"));
+  EXPECT_TRUE(OpenFileReadOnly(h, "HID~GFDS.BMP"));
   CloseFile(h);
 }
 
@@ -372,7 +372,7 @@ TEST_F(DosFilesInProgram, LongAndDottedNamesLoadAndANewNameKeepsItsCase) {
   // The end image by clicks: the selector opens in the start image's folder; rows 0 and 1 of
   // the directory list are the drives C: and D:, row 2 is "..", and a second click takes a row.
   std::string twice = "click 180 83\nwait 50\nclick 180 83\nwait 50\n";
-  std::string script = "click 165 20\n" + clear + "type d:\\urlaub~1\\gesich~1.bmp\nkey Enter\nwait 50\n" +
+  std::string script = "click 165 20\n" + clear + "type d:\\url~p071\\ges~z7ts.bmp\nkey Enter\nwait 50\n" +
                        twice + twice + "click 25 47\nwait 50\nclick 25 47\nwait 100\n" + "click 127 20\n" +
                        clear + "type d:\\neu.qvx\nkey Enter\nwait 100\n";
   RunResult run =
@@ -382,8 +382,8 @@ TEST_F(DosFilesInProgram, LongAndDottedNamesLoadAndANewNameKeepsItsCase) {
   ASSERT_TRUE(dos_test::fs::exists(Host("neu.qvx"))) << run.err;
   EXPECT_FALSE(dos_test::fs::exists(Host("NEU.QVX")));
   std::string project = ReadHost("neu.qvx");
-  EXPECT_NE(std::string::npos, project.find("D:\\URLAUB~1\\GESICH~1.BMP")) << "the names as the selector gave them";
-  EXPECT_NE(std::string::npos, project.find("D:\\MYOLD~1.PIC\\KATZE.BMP"));
+  EXPECT_NE(std::string::npos, project.find("D:\\URL~P071\\GES~Z7TS.BMP")) << "the names as the selector gave them";
+  EXPECT_NE(std::string::npos, project.find("D:\\MYO~2BQM.PIC\\KATZE.BMP"));
   EXPECT_TRUE(dos_test::fs::is_empty(tmp)) << "the private list folder is gone";
   for (const auto& item : dos_test::fs::directory_iterator(Host(".versteckt")))
     EXPECT_EQ("qvscript.txt", item.path().filename()) << "nothing but the script where the program ran";

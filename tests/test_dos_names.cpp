@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,41 +14,52 @@ namespace {
 
 struct AliasCase {
   const char* hostName;  // UTF-8
-  uint32_t number;
   const char* alias;     // UTF-8 of the expected code page 437 alias
 };
 
+// Fixed values: a project keeps these names across runs and machines, so the hash must never
+// change with the build, the platform or the run.
 TEST(DosNames, AliasOfLongNames) {
   const AliasCase cases[] = {
-      {"test long name.txt", 2, "TESTLO~2.TXT"},
-      {"archive.tar.gz", 1, "ARCHIV~1.GZ"},
-      {"photo.jpeg", 1, "PHOTO~1.JPE"},
-      {".bashrc", 1, "BASHRC~1"},
-      {".config.old", 1, "CONFIG~1.OLD"},
-      {"x.y.z", 3, "XY~3.Z"},
-      {"readme", 10, "READM~10"},
-      {"longname.html", 123456, "L~123456.HTM"},
-      {"a+b,c;d=e[f].txt", 1, "A_B_C_~1.TXT"},
-      {"müll datei.bmp", 1, "MÜLLDA~1.BMP"},
-      {"café.png", 1, "CAFÉ~1.PNG"},
-      {"à la carte.doc", 1, "ALACAR~1.DOC"},
-      {"日本語.txt", 1, "___~1.TXT"},
-      {"noext.", 1, "NOEXT~1"},
-      {"...", 1, "~1"},
+      {"test long name.txt", "TES~RM1Z.TXT"},
+      {"archive.tar.gz", "ARC~HTRP.GZ"},
+      {"photo.jpeg", "PHO~ML08.JPE"},
+      {".bashrc", "BAS~LYZJ"},
+      {".config.old", "CON~TNJX.OLD"},
+      {"x.y.z", "XY~EVWY.Z"},
+      {"longname.html", "LON~3YV8.HTM"},
+      {"a+b,c;d=e[f].txt", "A_B~MLZ0.TXT"},
+      {"müll datei.bmp", "MÜL~18HT.BMP"},
+      {"café.png", "CAF~VWSQ.PNG"},
+      {"à la carte.doc", "ALA~MQ16.DOC"},
+      {"日本語.txt", "___~WNQU.TXT"},
+      {"noext.", "NOE~2TR2"},
+      {"...", "~RXAS"},
+      {"long name a.bmp", "LON~A5AG.BMP"},
+      {"long name b.bmp", "LON~DA3C.BMP"},
   };
-  for (const AliasCase& c : cases) {
-    EXPECT_EQ(Cp437(c.alias), MakeAlias(c.hostName, c.number)) << c.hostName << " ~" << c.number;
-  }
+  for (const AliasCase& c : cases) EXPECT_EQ(Cp437(c.alias), MakeAlias(c.hostName)) << c.hostName;
 }
 
 TEST(DosNames, AliasOfBrokenUtf8ReplacesEachBadByte) {
-  EXPECT_EQ("A__B~1.BMP", MakeAlias("a\xFF\xFE" "b.bmp", 1));
+  EXPECT_EQ("A__~", MakeAlias("a\xFF\xFE" "b.bmp").substr(0, 4));
+}
+
+TEST(DosNames, FurtherAttemptsGiveOtherTailsOfTheSameStem) {
+  std::set<std::string> seen;
+  for (uint32_t attempt = 0; attempt < 50; ++attempt) {
+    const std::string alias = MakeAlias("picture one.bmp", attempt);
+    EXPECT_EQ("PIC~", alias.substr(0, 4));
+    EXPECT_EQ(".BMP", alias.substr(8));
+    seen.insert(alias);
+  }
+  EXPECT_EQ(50u, seen.size());
 }
 
 TEST(DosNames, AliasesAreValid83Names) {
-  for (const char* name : {"test long name.txt", ".bashrc", "日本語.txt", "...", "a.b.c.d.e.f"}) {
-    for (uint32_t number : {1u, 9u, 10u, 99999u, 999999u}) {
-      EXPECT_TRUE(IsValid83(MakeAlias(name, number))) << name << " ~" << number;
+  for (const char* name : {"test long name.txt", ".bashrc", "日本語.txt", "...", "a.b.c.d.e.f", "a b"}) {
+    for (uint32_t attempt : {0u, 1u, 9u, 99999u, 4000000000u}) {
+      EXPECT_TRUE(IsValid83(MakeAlias(name, attempt))) << name << " attempt " << attempt;
     }
   }
 }
@@ -95,18 +107,68 @@ struct AssignCase {
   std::vector<std::string> dosNames;
 };
 
-TEST(DosNames, FolderNamesAreUniqueAndFollowTheSortedOrder) {
+TEST(DosNames, FolderNamesKeepReal83NamesAndGiveEveryOtherItsOwnAlias) {
   const AssignCase cases[] = {
       // Real 8.3 names keep their names; the first of two that differ only in case wins.
-      {{"A.BMP", "a.bmp", "b.bmp"}, {"A.BMP", "A~1.BMP", "B.BMP"}},
+      {{"A.BMP", "a.bmp", "b.bmp"}, {"A.BMP", MakeAlias("a.bmp"), "B.BMP"}},
       // An alias never takes a real name, even one that sorts later.
-      {{"long name.txt", "longna~1.txt"}, {"LONGNA~2.TXT", "LONGNA~1.TXT"}},
-      // Long names sharing a stem count on.
-      {{"picture one.bmp", "picture two.bmp", "picture.bmp"}, {"PICTUR~1.BMP", "PICTUR~2.BMP", "PICTURE.BMP"}},
-      {{".hidden", ".profile"}, {"HIDDEN~1", "PROFIL~1"}},
-      {{"HAUS01.BMP", "Haus01.bmp", "haus01.bmp"}, {"HAUS01.BMP", "HAUS01~1.BMP", "HAUS01~2.BMP"}},
+      {{"long name.txt", "lon~s4s7.txt"}, {MakeAlias("long name.txt", 1), "LON~S4S7.TXT"}},
+      {{"picture one.bmp", "picture two.bmp", "picture.bmp"},
+       {MakeAlias("picture one.bmp"), MakeAlias("picture two.bmp"), "PICTURE.BMP"}},
+      {{".hidden", ".profile"}, {MakeAlias(".hidden"), MakeAlias(".profile")}},
+      {{"HAUS01.BMP", "Haus01.bmp", "haus01.bmp"}, {"HAUS01.BMP", MakeAlias("Haus01.bmp"), MakeAlias("haus01.bmp")}},
   };
+  ASSERT_EQ("LON~S4S7.TXT", MakeAlias("long name.txt"));
   for (const AssignCase& c : cases) EXPECT_EQ(c.dosNames, AssignDosNames(c.hostNames));
+}
+
+std::string AliasIn(std::vector<std::string> folder, const std::string& name) {
+  std::sort(folder.begin(), folder.end());
+  const std::vector<std::string> dos = AssignDosNames(folder);
+  return dos[static_cast<size_t>(std::find(folder.begin(), folder.end(), name) - folder.begin())];
+}
+
+// A project that names LON~DA3C.BMP must reach the same picture however the folder changes.
+TEST(DosNames, AnAliasStaysWhenSiblingsComeAndGo) {
+  const std::string name = "long name b.bmp";
+  const std::vector<std::vector<std::string>> folders = {
+      {name},
+      {"long name a.bmp", name},                       // a neighbour sorting first
+      {name, "long name c.bmp", "long name d.bmp"},    // neighbours sorting after
+      {"LON~A5AG.BMP", "long name a.bmp", name},       // a real name on a neighbour's alias
+      {"a.bmp", "b b.bmp", "long name 1.bmp", name, "zz top.bmp"},
+  };
+  for (const auto& folder : folders) EXPECT_EQ("LON~DA3C.BMP", AliasIn(folder, name)) << folder.size();
+}
+
+// Two names whose own aliases meet: the first in byte order keeps its own, the other takes
+// its next attempt; unrelated names stay as they were.
+TEST(DosNames, OnlyARealCollisionDependsOnTheNeighbours) {
+  std::map<std::string, std::string> byAlias;
+  std::string first, second;
+  for (int i = 0; second.empty(); ++i) {
+    const std::string name = "collide " + std::to_string(i) + ".bmp";
+    auto [it, fresh] = byAlias.emplace(MakeAlias(name), name);
+    if (!fresh) {
+      first = std::min(it->second, name);
+      second = std::max(it->second, name);
+    }
+  }
+  const std::vector<std::string> dos = AssignDosNames({first, second, "zz other name.bmp"});
+  EXPECT_EQ(MakeAlias(first), dos[0]);
+  EXPECT_EQ(MakeAlias(second, 1), dos[1]);
+  EXPECT_EQ(MakeAlias("zz other name.bmp"), dos[2]);
+  EXPECT_EQ(MakeAlias(second), AliasIn({second, "zz other name.bmp"}, second)) << "alone it has its own";
+}
+
+TEST(DosNames, ManyNamesOfOneStemAreUniqueWithinAFolder) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) names.push_back("IMG_" + std::to_string(10000 + i) + ".JPEG");
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> dos = AssignDosNames(names);
+  const std::set<std::string> unique(dos.begin(), dos.end());
+  EXPECT_EQ(names.size(), unique.size());
+  for (const std::string& name : dos) EXPECT_TRUE(IsValid83(name)) << name;
 }
 
 struct EarlierCase {
@@ -118,29 +180,15 @@ struct EarlierCase {
 
 TEST(DosNames, NamesShownEarlierKeepTheirMeaning) {
   const EarlierCase cases[] = {
-      {"a new neighbour sorting first does not take a shown alias",
-       {{"long b.txt", "LONGB~1.TXT"}},
-       {"long a.txt", "long b.txt"},
-       {"LONGA~1.TXT", "LONGB~1.TXT"}},
-      {"same stem", {{"picture two.bmp", "PICTUR~1.BMP"}}, {"picture one.bmp", "picture two.bmp"},
-       {"PICTUR~2.BMP", "PICTUR~1.BMP"}},
-      {"the alias of a name gone is not handed on", {{"picture gone.bmp", "PICTUR~1.BMP"}},
-       {"picture new.bmp"}, {"PICTUR~2.BMP"}},
+      {"a name keeps what it was shown as", {{"long b.txt", "LONGB~1.TXT"}}, {"long a.txt", "long b.txt"},
+       {MakeAlias("long a.txt"), "LONGB~1.TXT"}},
+      {"the alias of a name gone is not handed on", {{"picture gone.bmp", MakeAlias("picture new.bmp")}},
+       {"picture new.bmp"}, {MakeAlias("picture new.bmp", 1)}},
       {"the real name of a name gone is free for a new file", {{"neu.qvx", "NEU.QVX"}}, {"NEU.QVX"}, {"NEU.QVX"}},
       {"an alias stays when its real name comes free", {{"a.bmp", "A~1.BMP"}}, {"a.bmp"}, {"A~1.BMP"}},
-      {"nothing shown earlier: as without memory", {}, {"A.BMP", "a.bmp"}, {"A.BMP", "A~1.BMP"}},
+      {"nothing shown earlier: as without memory", {}, {"A.BMP", "a.bmp"}, {"A.BMP", MakeAlias("a.bmp")}},
   };
   for (const EarlierCase& c : cases) EXPECT_EQ(c.dosNames, AssignDosNames(c.hostNames, c.earlier)) << c.what;
-}
-
-TEST(DosNames, AliasNumbersPastNineShortenTheBase) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 12; ++i) names.push_back("same stem " + std::string(1, static_cast<char>('a' + i)) + ".txt");
-  std::vector<std::string> dos = AssignDosNames(names);
-  EXPECT_EQ("SAMEST~1.TXT", dos[0]);
-  EXPECT_EQ("SAMEST~9.TXT", dos[8]);
-  EXPECT_EQ("SAMES~10.TXT", dos[9]);
-  EXPECT_EQ("SAMES~12.TXT", dos[11]);
 }
 
 TEST(DosNames, SameFolderGivesSameNames) {

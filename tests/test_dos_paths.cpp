@@ -42,7 +42,7 @@ TEST_F(DosPaths, ChangeDirectoryResolvesAsDos) {
       {"BILDER", "2024", 0, "BILDER\\2024"},
       {"BILDER\\2024", "..", 0, "BILDER"},
       {"BILDER\\2024", "..\\..", 0, ""},
-      {"BILDER", "..\\LONGFO~1\\DEEPER", 0, "LONGFO~1\\DEEPER"},
+      {"BILDER", "..\\LON~DVCM\\DEEPER", 0, "LON~DVCM\\DEEPER"},
       {"", "..", 0, ""},
       {"", "..\\..\\BILDER", 0, "BILDER"},
       {"BILDER", ".", 0, "BILDER"},
@@ -50,7 +50,7 @@ TEST_F(DosPaths, ChangeDirectoryResolvesAsDos) {
       {"BILDER", "D:", 0, "BILDER"},
       {"", "D:\\BILDER\\", 0, "BILDER"},
       {"", "d:bilder", 0, "BILDER"},
-      {"", "HIDDEN~1", 0, "HIDDEN~1"},
+      {"", "HID~MHGD", 0, "HID~MHGD"},
       {"BILDER", "", 3, "BILDER"},
       {"BILDER", "A.BMP", 3, "BILDER"},
       {"BILDER", "\\A.BMP", 3, "BILDER"},
@@ -73,10 +73,10 @@ TEST_F(DosPaths, EveryDriveKeepsItsOwnDirectory) {
   fs::path other = root_ / "Bilder";
   MapDrives({{'D', root_}, {'E', other}});
   SelectDrive(4);
-  ASSERT_TRUE(ChangeDirectory("LONGFO~1"));
+  ASSERT_TRUE(ChangeDirectory("LON~DVCM"));
   ASSERT_TRUE(ChangeDirectory("E:2024"));
   EXPECT_EQ(4, CurrentDrive()) << "a path on another drive does not select it";
-  EXPECT_EQ("LONGFO~1", CurrentDirectory());
+  EXPECT_EQ("LON~DVCM", CurrentDirectory());
   EXPECT_TRUE(SelectDrive(5));
   EXPECT_EQ(5, CurrentDrive());
   EXPECT_EQ("2024", CurrentDirectory());
@@ -85,7 +85,7 @@ TEST_F(DosPaths, EveryDriveKeepsItsOwnDirectory) {
   SelectDrive(7);
   EXPECT_EQ(5, CurrentDrive()) << "a drive that does not exist is not selected";
   SelectDrive(4);
-  EXPECT_EQ("LONGFO~1", CurrentDirectory());
+  EXPECT_EQ("LON~DVCM", CurrentDirectory());
   uint16_t h = 0;
   ASSERT_TRUE(CreateFile(h, "E:NEW.BMP"));
   CloseFile(h);
@@ -98,7 +98,7 @@ TEST_F(DosPaths, StartsInTheHostWorkingDirectory) {
   ASSERT_EQ(0, chdir(Host("long folder name/deeper").c_str()));
   DosFilesInit();
   EXPECT_EQ(4, CurrentDrive());
-  EXPECT_EQ("LONGFO~1\\DEEPER", CurrentDirectory());
+  EXPECT_EQ("LON~DVCM\\DEEPER", CurrentDirectory());
   ASSERT_EQ(0, chdir(saved));
 }
 
@@ -108,23 +108,23 @@ TEST_F(DosPaths, ADirectoryThatVanishesFallsBackToItsParent) {
   EXPECT_EQ("BILDER", CurrentDirectory());
 }
 
+// A project keeps DOS paths: an alias must lead to the same folder whichever folders are
+// added or removed beside it, in this run and in the next.
 TEST_F(DosPaths, AnAliasKeepsItsFolderWhileNeighboursComeAndGo) {
   MakeDir("picture folder b");
-  ASSERT_TRUE(ChangeDirectory("\\PICTUR~1"));
-  std::string taken = DosPathFromHost(Host("picture folder b"));
-  EXPECT_EQ("D:\\PICTUR~1", taken);
-  MakeDir("picture folder a");  // sorts first: a fresh program would call it PICTUR~1
+  ASSERT_TRUE(ChangeDirectory("\\PIC~PBQC"));
+  const std::string taken = DosPathFromHost(Host("picture folder b"));
+  EXPECT_EQ("D:\\PIC~PBQC", taken);
+  MakeDir("picture folder a");  // sorts first
   fs::remove(Host("long folder name/deeper"));
   fs::remove(Host("long folder name"));
-  EXPECT_EQ("PICTUR~1", CurrentDirectory());
+  EXPECT_EQ("PIC~PBQC", CurrentDirectory());
   EXPECT_EQ(taken, DosPathFromHost(Host("picture folder b")));
   uint16_t h = 0;
   ASSERT_TRUE(CreateFile(h, taken + "\\NEW.BMP"));
   CloseFile(h);
   EXPECT_TRUE(fs::exists(Host("picture folder b/NEW.BMP")));
-  EXPECT_EQ("D:\\PICTUR~2", DosPathFromHost(Host("picture folder a")));
-  MakeDir("long folder other");
-  EXPECT_EQ("D:\\LONGFO~2", DosPathFromHost(Host("long folder other"))) << "the alias of a folder gone is not reused";
+  EXPECT_EQ("D:\\PIC~V8X4", DosPathFromHost(Host("picture folder a")));
 }
 
 TEST_F(DosPaths, HostPathsThroughTheLongestMapping) {
@@ -132,7 +132,7 @@ TEST_F(DosPaths, HostPathsThroughTheLongestMapping) {
   EXPECT_EQ("D:\\A.BMP", DosPathFromHost(Host("a.bmp")));
   EXPECT_EQ("E:\\2024", DosPathFromHost(Host("Bilder/2024")));
   EXPECT_EQ("E:\\", DosPathFromHost(Host("Bilder")));
-  EXPECT_EQ("D:\\LONGFO~1\\DEEPER", DosPathFromHost(Host("long folder name/./deeper/")));
+  EXPECT_EQ("D:\\LON~DVCM\\DEEPER", DosPathFromHost(Host("long folder name/./deeper/")));
   EXPECT_EQ("E:\\", DosPathFromHost(Host("Bilder/2024/..")));
   EXPECT_EQ("D:\\NOT-YET.TXT", DosPathFromHost(Host("not-yet.txt")));
   EXPECT_EQ("C:\\", DosPathFromHost("/"));

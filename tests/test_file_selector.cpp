@@ -620,7 +620,7 @@ TEST(SelectorInTheProgram, WalksOddFoldersPicksImagesAndSavesAProject) {
   std::ifstream project(big / "paar.qvx", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(project)), std::istreambuf_iterator<char>());
   EXPECT_NE(bytes.find("\\KATZE.BMP"), std::string::npos);
-  EXPECT_NE(bytes.find("\\GESICH~1.BMP"), std::string::npos);
+  EXPECT_NE(bytes.find("\\GES~GM5N.BMP"), std::string::npos);
   EXPECT_FALSE(AnyListFileIn(pics));
   EXPECT_FALSE(AnyListFileIn(work));
   for (const char* name : {"~flist1.$$$", "~flist2.$$$", "~dlist1.$$$", "~dlist2.$$$"})
