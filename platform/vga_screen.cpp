@@ -117,7 +117,7 @@ void VgaHLine(int x1, int x2, int y, uint8_t colour) {
   ++s.changes;
 }
 
-// Bank switching is the only difference on the original hardware; here there are no banks.
+// Bank switching is the only difference on a VGA card of the PC era; here there are no banks.
 void VgaHLineFast(int x1, int x2, int y, uint8_t colour) { VgaHLine(x1, x2, y, colour); }
 
 void VgaRectangle(int x, int y, int w, int h, uint8_t colour) {
