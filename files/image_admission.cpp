@@ -12,18 +12,24 @@ namespace {
 
 constexpr uint16_t MaxWidth = 640;
 
+// The bytes of an information header up to and including its compression field.
+constexpr uint32_t HeaderWithCompression = 20;
+
 bool KnownInfoHeader(uint32_t size) {
-  // Only the headers whose width, height, bit count and compression stand where the unit reads
-  // them; the 12-byte OS/2 header keeps 16-bit fields at other offsets.
-  return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+  // Only the headers whose width, height and bit count stand where the unit reads them: the
+  // Windows ones and the OS/2 2.x ones of 64 bytes and of 16 (which ends after the bit count).
+  // The 12-byte OS/2 1.x header keeps 16-bit fields at other offsets.
+  return size == 16 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124;
 }
 
 // The fields really describe a plain uncompressed bitmap: no field claims more than its low
-// half holds, and the headers end before the pixels begin.
+// half holds, and the headers end before the pixels begin. A header too short for the
+// compression field has none: what stands at its offset is already pixels.
 bool FieldsAreSound(const BmpFile& b) {
+  const bool uncompressed = b.InfoHeaderSize < HeaderWithCompression || b.Compression == 0;
   return b.Width > 0 && b.Height > 0 && b.WidthHigh == 0 && b.HeightHigh == 0 &&
          b.DataOffsetHigh == 0 && b.BitCountHigh == 0 && KnownInfoHeader(b.InfoHeaderSize) &&
-         b.Compression == 0 && b.DataOffset >= 14 + b.InfoHeaderSize;
+         uncompressed && b.DataOffset >= 14 + b.InfoHeaderSize;
 }
 
 bool FileHoldsAllPixels(const BmpFile& b) {

@@ -100,6 +100,19 @@ TEST(ImageAdmission, Rules) {
       {"v4 header", 1,
        with(Record(320, 240), [](BmpFile& b) { b.InfoHeaderSize = 108, b.DataOffset = 122, b.FileSize += 68; }),
        ImageRefusal::None},
+      {"OS/2 2.x header", 1,
+       with(Record(320, 240), [](BmpFile& b) { b.InfoHeaderSize = 64, b.DataOffset = 78, b.FileSize += 24; }),
+       ImageRefusal::None},
+      {"OS/2 2.x header, compressed", 1,
+       with(Record(320, 240), [](BmpFile& b) { b.InfoHeaderSize = 64, b.DataOffset = 78, b.FileSize += 24, b.Compression = 1; }),
+       ImageRefusal::Malformed},
+      // pixels stand where a longer header has its compression field
+      {"short OS/2 2.x header", 1,
+       with(Record(320, 240), [](BmpFile& b) { b.InfoHeaderSize = 16, b.DataOffset = 30, b.FileSize -= 24, b.Compression = 0x7F3A1B; }),
+       ImageRefusal::None},
+      {"short OS/2 2.x header, one byte short", 1,
+       with(Record(320, 240), [](BmpFile& b) { b.InfoHeaderSize = 16, b.DataOffset = 30, b.FileSize -= 25; }),
+       ImageRefusal::Malformed},
       {"v5 header over the pixels", 1, with(Record(320, 240), [](BmpFile& b) { b.InfoHeaderSize = 124; }),
        ImageRefusal::Malformed},
       {"compressed", 1, with(Record(320, 240), [](BmpFile& b) { b.Compression = 1; }),
@@ -211,6 +224,16 @@ TEST_F(LoadImageFiles, RefusedFilesAreClosedAndNamed) {
   // A device that never ends, and a folder: refused by the open, never read.
   EXPECT_EQ(OpenAndLoadImage(1, DosPathFromHost("/dev/zero")), ImageRefusal::CannotOpen);
   EXPECT_EQ(OpenAndLoadImage(1, "D:\\"), ImageRefusal::CannotOpen);
+}
+
+// OS/2 2.x bitmaps keep width, height and bit count where the Windows header has them.
+TEST_F(LoadImageFiles, Os2BitmapsWithTheLongerHeadersAreAdmitted) {
+  for (uint32_t infoSize : {64u, 16u}) {
+    WriteHostFile(Host("OS2.BMP"), MakeBmp({.width = 12, .height = 5, .infoSize = infoSize}));
+    ASSERT_EQ(OpenAndLoadImage(1, Dos("OS2.BMP")), ImageRefusal::None) << infoSize;
+    ExpectStored(1, 12, 5);
+    BmpClose(App.images[1].bmp);
+  }
 }
 
 // A refused start image brings back the earlier one, name and size, with its file closed; the
