@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "files/bmp_file.h"
@@ -17,11 +19,15 @@
 #include "morph/worker_pool.h"
 #include "platform/dos_files.h"
 #include "platform/settings.h"
+#include "tools/gif_export.h"
 #include "tools/render_frames.h"
 #include "tools/render_options.h"
 #include "tools/render_project.h"
 #include "tools/printable_name.h"
+#include "tools/sheet_export.h"
+#include "tools/temporary_files.h"
 #include "tools/terminal.h"
+#include "tools/video_export.h"
 
 namespace {
 
@@ -92,6 +98,44 @@ bool EnterOutputFolder(const std::string& hostFolder, std::string& drive) {
   return true;
 }
 
+// Frame k as the engine stored it.
+FrameView StoredFrame(int k) {
+  FrameView frame;
+  frame.index = k;
+  frame.width = App.frameWidth;
+  frame.height = App.frameHeight;
+  frame.rows = XmsBlock() + App.frameBase + static_cast<size_t>(k - 1) * App.frameBytes;
+  return frame;
+}
+
+// Two exports under one name would leave only the one finished last.
+bool DistinctTargets(const RenderOptions& options, std::string& error) {
+  std::vector<fs::path> seen;
+  for (const std::string* path : {&options.gifPath, &options.videoPath, &options.sheetPath}) {
+    if (path->empty()) continue;
+    std::error_code code;
+    const fs::path full = fs::weakly_canonical(fs::absolute(*path, code), code);
+    if (std::find(seen.begin(), seen.end(), full) != seen.end()) {
+      error = *path + ": named for two exports";
+      return false;
+    }
+    seen.push_back(full);
+  }
+  return true;
+}
+
+bool OpenExports(const RenderOptions& options, int first, int last,
+                 std::vector<std::unique_ptr<FrameSink>>& sinks, std::string& error) {
+  if (!DistinctTargets(options, error)) return false;
+  const int fw = App.frameWidth, fh = App.frameHeight;
+  if (!options.gifPath.empty()) sinks.push_back(MakeGifSink(options.gifPath, options.delayMs, error));
+  if (error.empty() && !options.videoPath.empty())
+    sinks.push_back(MakeVideoSink(options.videoPath, fw, fh, options.fps, error));
+  if (error.empty() && !options.sheetPath.empty())
+    sinks.push_back(MakeSheetSink(options.sheetPath, first, last, fw, fh, error));
+  return error.empty();
+}
+
 int Render(const RenderOptions& options) {
   std::error_code code;
   if (!fs::is_directory(options.outputDir, code))
@@ -119,21 +163,40 @@ int Render(const RenderOptions& options) {
                   std::to_string(neededKb) + " KB of frame store, only " +
                   std::to_string(App.xmsKb) + " KB are reserved (QVELOR_XMS_KB)");
   }
-  std::string drive;
-  if (!EnterOutputFolder(options.outputDir, drive))
-    return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no DOS path leads there");
-  const std::string shown =
-      PrintableHostName(options.outputDir.back() == '/' ? options.outputDir : options.outputDir + "/");
+  std::vector<std::unique_ptr<FrameSink>> sinks;
+  if (options.frameFiles) {
+    std::string drive;
+    if (!EnterOutputFolder(options.outputDir, drive))
+      return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no DOS path leads there");
+    const std::string shown =
+        PrintableHostName(options.outputDir.back() == '/' ? options.outputDir : options.outputDir + "/");
+    sinks.push_back(options.format == "png"
+                        ? MakePngFramesSink(options.outputDir, shown, options.baseName, options.verbose)
+                        : MakeBmpFramesSink(drive, shown, options.baseName, options.verbose));
+  }
+  // Every export is begun before anything is computed: one that cannot be written is
+  // refused at once, not after minutes of work.
+  if (!OpenExports(options, first, last, sinks, error)) return Refuse(error);
 
   SetEngineThreads(options.threads);
   const bool bar = !options.quiet && StandardErrorIsTerminal();
-  // Each frame is written while the later ones are still being computed.
-  const auto write = [&](int k) {
-    return WriteFrameFile(drive, shown, options.baseName, k, options.verbose, error);
+  // Each frame goes to every output while the later ones are still being computed.
+  const auto deliver = [&](int k) {
+    const FrameView frame = StoredFrame(k);
+    for (const std::unique_ptr<FrameSink>& sink : sinks) {
+      if (!sink->Take(frame, error)) return false;
+    }
+    return true;
   };
-  RenderFramesToStore(first, last, bar ? ShowProgress : nullptr, write);
+  RenderFramesToStore(first, last, bar ? ShowProgress : nullptr, deliver);
   if (bar) std::fprintf(stderr, "\n");
   if (!error.empty()) return Refuse(error);
+  for (const std::unique_ptr<FrameSink>& sink : sinks) {
+    if (!sink->Finish(error)) return Refuse(error);
+  }
+  for (const std::string* path : {&options.gifPath, &options.videoPath, &options.sheetPath}) {
+    if (options.verbose && !path->empty()) std::printf("%s\n", PrintableHostName(*path).c_str());
+  }
   return 0;
 }
 
@@ -151,6 +214,7 @@ int CloseStandardOutput(int status) {
 }
 
 int Run(int argc, char** argv) {
+  InstallTemporaryCleanup();
   RenderOptions options;
   std::string error;
   if (!ParseRenderOptions(argc, argv, options, error)) return UsageError(error);

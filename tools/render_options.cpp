@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/render_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -27,10 +29,27 @@ bool UsableBaseName(const std::string& name) {
   return true;
 }
 
+bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<long>(suffix.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// An export's file: a path that names a file, not a folder.
+bool UsableExportPath(const std::string& arg, const std::string& path, std::string& error) {
+  if (path.empty() || path.back() == '/') {
+    error = arg + " needs a file name";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* RenderUsage() {
-  return "usage: qvelor-render PROJECT.QVX [-o DIR] [--name BASE] [--first N] [--last N]\n"
+  return "usage: qvelor-render PROJECT.QVX [-o DIR] [--name BASE] [--format bmp|png]\n"
+         "                     [--gif FILE.gif] [--delay MS] [--video FILE.mp4|FILE.webm]\n"
+         "                     [--fps N] [--sheet FILE.png] [--first N] [--last N]\n"
          "                     [--threads N] [--quiet] [--verbose]\n"
          "\n"
          "Renders the morph sequence of a Quintavelorn project without a window, exactly as\n"
@@ -46,6 +65,18 @@ const char* RenderUsage() {
          "\n"
          "  -o DIR        folder for the frames (default: the current folder); must exist\n"
          "  --name BASE   base name of the frame files, 1 to 6 characters (default: frame)\n"
+         "  --format F    bmp (default) or png: PNG frame files BASE01.png ... with the same\n"
+         "                pixels\n"
+         "  --gif FILE    an animated GIF that loops in the program's playback order,\n"
+         "                frames 1 ... N ... 2 and round again, with one palette for all\n"
+         "                frames (dithered)\n"
+         "  --delay MS    time each GIF frame is shown, 10 to 655350 ms, in steps of 10\n"
+         "                (default: 100)\n"
+         "  --video FILE  a video in the same order: H.264 in FILE.mp4 or VP9 in FILE.webm;\n"
+         "                H.264 frames of odd width or height get the last column or row\n"
+         "                repeated, as the format needs even sizes\n"
+         "  --fps N       frames per second of the video, 1 to 120 (default: 10)\n"
+         "  --sheet FILE  a PNG contact sheet: every frame in a grid, numbered\n"
          "  --first N     first frame to write (default: 1)\n"
          "  --last N      last frame to write (default: the project's frame count)\n"
          "  --threads N   threads to compute with, 1 to 256 (default: one per core)\n"
@@ -53,12 +84,19 @@ const char* RenderUsage() {
          "  --verbose     name every file written, on standard output\n"
          "  --help        this text\n"
          "\n"
+         "The exports (--gif, --video, --sheet) can be combined in one run; the sequence is\n"
+         "computed once for all. With exports only, no frame files are written unless -o\n"
+         "or --format asks for them. --first and --last choose the frames of every output.\n"
+         "Each file is written beside its target under a temporary name and renamed when\n"
+         "whole, so a failed or interrupted run leaves no half-written file.\n"
+         "\n"
          "A progress bar is shown on standard error when it is a terminal. Exit status:\n"
          "0 success, 1 the project, an image or an output file was refused or failed\n"
          "(the message says which and why), 2 a usage error.\n";
 }
 
 bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error) {
+  bool framesAsked = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -70,13 +108,44 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
     } else if (arg == "--verbose" || arg == "-v") {
       options.verbose = true;
     } else if (arg == "-o" || arg == "--name" || arg == "--first" || arg == "--last" ||
-               arg == "--threads") {
+               arg == "--threads" || arg == "--format" || arg == "--gif" || arg == "--delay" ||
+               arg == "--video" || arg == "--fps" || arg == "--sheet") {
       if (!hasValue) {
         error = arg + " needs a value";
         return false;
       }
       const char* text = value();
-      if (arg == "-o") {
+      if (arg == "--format") {
+        options.format = text;
+        framesAsked = true;
+        if (options.format != "bmp" && options.format != "png") {
+          error = "--format " + PrintableHostName(options.format) + ": bmp or png";
+          return false;
+        }
+      } else if (arg == "--gif" || arg == "--sheet") {
+        std::string& path = arg == "--gif" ? options.gifPath : options.sheetPath;
+        path = text;
+        if (!UsableExportPath(arg, path, error)) return false;
+      } else if (arg == "--video") {
+        options.videoPath = text;
+        if (!UsableExportPath(arg, options.videoPath, error)) return false;
+        if (!EndsWithNoCase(options.videoPath, ".mp4") && !EndsWithNoCase(options.videoPath, ".webm")) {
+          error = "--video " + PrintableHostName(options.videoPath) +
+                  ": the name must end in .mp4 (H.264) or .webm (VP9)";
+          return false;
+        }
+      } else if (arg == "--delay") {
+        if (!ParseCount(text, 10, 655350, options.delayMs)) {
+          error = "--delay " + PrintableHostName(text) + ": milliseconds from 10 to 655350";
+          return false;
+        }
+      } else if (arg == "--fps") {
+        if (!ParseCount(text, 1, 120, options.fps)) {
+          error = "--fps " + PrintableHostName(text) + ": frames per second from 1 to 120";
+          return false;
+        }
+      } else if (arg == "-o") {
+        framesAsked = true;
         options.outputDir = text;
         if (options.outputDir.empty()) {
           error = "-o needs a folder";
@@ -112,6 +181,8 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
     }
   }
   if (options.help) return true;
+  const bool exports = !options.gifPath.empty() || !options.videoPath.empty() || !options.sheetPath.empty();
+  options.frameFiles = framesAsked || !exports;
   if (options.projectPath.empty()) {
     error = "no project file given";
     return false;

@@ -7,6 +7,13 @@ struct RenderOptions {
   std::string projectPath;  // host path
   std::string outputDir = ".";
   std::string baseName = "frame";
+  std::string format = "bmp";  // of the frame files: bmp or png
+  bool frameFiles = true;      // false when only exports were asked for
+  std::string gifPath;         // empty: no GIF
+  int delayMs = 100;
+  std::string videoPath;       // .mp4 or .webm; empty: no video
+  int fps = 10;
+  std::string sheetPath;       // empty: no contact sheet
   int firstFrame = 0;  // 0: from frame 1
   int lastFrame = 0;   // 0: to the last frame
   int threads = 0;     // 0: every core

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/staged_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "tools/printable_name.h"
+#include "tools/temporary_files.h"
+
+namespace fs = std::filesystem;
+
+std::string FileFailure(const std::string& path, const std::string& what, int errorNumber) {
+  return PrintableHostName(path) + ": " + what + " (" + std::strerror(errorNumber) + ")";
+}
+
+StagedFile::~StagedFile() { Discard(); }
+
+bool StagedFile::Open(const std::string& target, std::string& error) {
+  Discard();
+  target_ = target;
+  shown_ = PrintableHostName(target);
+  const fs::path path(target);
+  std::error_code code;
+  if (fs::is_directory(path, code)) {
+    error = shown_ + ": is a folder";
+    return false;
+  }
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  // Beside the target, so that the rename stays within one file system; hidden, so that
+  // a file manager does not offer it while it grows.
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
+    const fs::path candidate = folder / ("." + path.filename().string() + "." + tag + ".part");
+    // "x": never take over a file that is already there.
+    stream_ = std::fopen(candidate.c_str(), "wbx");
+    if (stream_ != nullptr) {
+      temporary_ = candidate.string();
+      RegisterTemporary(temporary_);
+      return true;
+    }
+    if (errno != EEXIST) {
+      error = FileFailure(target, "cannot be created", errno);
+      return false;
+    }
+  }
+  error = FileFailure(target, "cannot be created", EEXIST);
+  return false;
+}
+
+void StagedFile::CloseStream() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
+}
+
+bool StagedFile::Commit(std::string& error) {
+  if (stream_ != nullptr) {
+    const bool flushed = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+    const int flushError = errno;
+    const bool closed = std::fclose(stream_) == 0;
+    const int closeError = errno;
+    stream_ = nullptr;
+    if (!flushed || !closed) {
+      error = FileFailure(target_, "cannot be written whole", !flushed ? flushError : closeError);
+      Discard();
+      return false;
+    }
+  }
+  std::error_code code;
+  fs::rename(temporary_, target_, code);
+  if (code) {
+    error = shown_ + ": cannot be put in place (" + code.message() + ")";
+    Discard();
+    return false;
+  }
+  ForgetTemporary(temporary_);
+  temporary_.clear();
+  return true;
+}
+
+void StagedFile::Discard() {
+  CloseStream();
+  if (temporary_.empty()) return;
+  std::error_code code;
+  fs::remove(temporary_, code);
+  ForgetTemporary(temporary_);
+  temporary_.clear();
+}
