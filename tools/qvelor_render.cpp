@@ -108,25 +108,8 @@ FrameView StoredFrame(int k) {
   return frame;
 }
 
-// Two exports under one name would leave only the one finished last.
-bool DistinctTargets(const RenderOptions& options, std::string& error) {
-  std::vector<fs::path> seen;
-  for (const std::string* path : {&options.gifPath, &options.videoPath, &options.sheetPath}) {
-    if (path->empty()) continue;
-    std::error_code code;
-    const fs::path full = fs::weakly_canonical(fs::absolute(*path, code), code);
-    if (std::find(seen.begin(), seen.end(), full) != seen.end()) {
-      error = *path + ": named for two exports";
-      return false;
-    }
-    seen.push_back(full);
-  }
-  return true;
-}
-
 bool OpenExports(const RenderOptions& options, int first, int last,
                  std::vector<std::unique_ptr<FrameSink>>& sinks, std::string& error) {
-  if (!DistinctTargets(options, error)) return false;
   const int fw = App.frameWidth, fh = App.frameHeight;
   if (!options.gifPath.empty()) sinks.push_back(MakeGifSink(options.gifPath, options.delayMs, error));
   if (error.empty() && !options.videoPath.empty())

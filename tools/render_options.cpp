@@ -5,6 +5,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "tools/printable_name.h"
 
@@ -32,7 +34,7 @@ bool UsableBaseName(const std::string& name) {
 bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
   if (text.size() < suffix.size()) return false;
   return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<long>(suffix.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                    [](char s, char t) { return std::tolower(static_cast<unsigned char>(t)) == s; });
 }
 
 // An export's file: a path that names a file, not a folder.
@@ -40,6 +42,23 @@ bool UsableExportPath(const std::string& arg, const std::string& path, std::stri
   if (path.empty() || path.back() == '/') {
     error = arg + " needs a file name";
     return false;
+  }
+  return true;
+}
+
+// Two exports under one name would leave only the one finished last.
+bool DistinctTargets(const RenderOptions& options, std::string& error) {
+  std::vector<std::filesystem::path> seen;
+  for (const std::string* path : {&options.gifPath, &options.videoPath, &options.sheetPath}) {
+    if (path->empty()) continue;
+    namespace fs = std::filesystem;
+    std::error_code code;
+    const fs::path full = fs::weakly_canonical(fs::absolute(*path, code), code);
+    if (std::find(seen.begin(), seen.end(), full) != seen.end()) {
+      error = *path + ": named for two exports";
+      return false;
+    }
+    seen.push_back(full);
   }
   return true;
 }
@@ -183,6 +202,7 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
   if (options.help) return true;
   const bool exports = !options.gifPath.empty() || !options.videoPath.empty() || !options.sheetPath.empty();
   options.frameFiles = framesAsked || !exports;
+  if (!DistinctTargets(options, error)) return false;
   if (options.projectPath.empty()) {
     error = "no project file given";
     return false;

@@ -30,10 +30,8 @@ class SheetSink final : public FrameSink {
   }
 
   bool Take(const FrameView& frame, std::string&) override {
-    const int cell = frame.index - first_;
-    const int cellLeft = Margin + (cell % layout_.columns) * layout_.cellWidth;
-    const int left = cellLeft + (layout_.cellWidth - Margin - frame.width) / 2;
-    const int top = Margin + (cell / layout_.columns) * layout_.cellHeight;
+    int left = 0, top = 0;
+    SheetFrameOrigin(layout_, frame.index - first_, frame.width, left, top);
     for (int y = 0; y < frame.height; ++y) {
       for (int x = 0; x < frame.width; ++x) {
         const uint8_t* from = frame.rows + (static_cast<size_t>(y) * frame.width + x) * 4;
@@ -93,6 +91,11 @@ SheetLayout LayOutSheet(int count, int width, int height) {
   layout.width = Margin + layout.columns * layout.cellWidth;
   layout.height = Margin + layout.rows * layout.cellHeight;
   return layout;
+}
+
+void SheetFrameOrigin(const SheetLayout& layout, int cell, int frameWidth, int& x, int& y) {
+  x = Margin + (cell % layout.columns) * layout.cellWidth + (layout.cellWidth - Margin - frameWidth) / 2;
+  y = Margin + (cell / layout.columns) * layout.cellHeight;
 }
 
 std::unique_ptr<FrameSink> MakeSheetSink(const std::string& target, int first, int last, int width,

@@ -17,6 +17,8 @@ struct SheetLayout {
 
 // The grid for count frames of width x height, about as wide as it is high.
 SheetLayout LayOutSheet(int count, int width, int height);
+// Where the top left pixel of a frame in cell `cell` (from 0, row by row) lies.
+void SheetFrameOrigin(const SheetLayout& layout, int cell, int frameWidth, int& x, int& y);
 // The sheet for frames first ... last; each frame is drawn in as it comes, the file written
 // by Finish.
 std::unique_ptr<FrameSink> MakeSheetSink(const std::string& target, int first, int last, int width,

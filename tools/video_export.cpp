@@ -169,6 +169,9 @@ class VideoSink final : public FrameSink {
     int code = avcodec_send_frame(codec_, picture);
     if (code < 0) return Fail("the encoder failed (" + AvText(code) + ")", error);
     while ((code = avcodec_receive_packet(codec_, packet_)) == 0) {
+      // Every picture lasts one frame time, the last one too: without a duration a muxer
+      // may leave it out of the presented span.
+      if (packet_->duration == 0) packet_->duration = 1;
       av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
       packet_->stream_index = stream_->index;
       code = av_interleaved_write_frame(format_, packet_);

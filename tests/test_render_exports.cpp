@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The exports of qvelor-render: GIF, videos, contact sheet and PNG frames, and their failures.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "render_fixture.h"
+#include "tests/support/png_image.h"
+#include "tests/support/run_program.h"
+#include "tools/playback_order.h"
+#include "tools/sheet_export.h"
+#include "tools/video_export.h"
+
+namespace {
+
+using namespace render_test;
+
+TEST(PlaybackOrder, GoesThereAndBackWithoutRepeatingTheEnds) {
+  const std::vector<std::pair<int, std::vector<int>>> cases = {
+      {1, {0}}, {2, {0, 1}}, {3, {0, 1, 2, 1}}, {5, {0, 1, 2, 3, 4, 3, 2, 1}}};
+  for (const auto& [n, expected] : cases) EXPECT_EQ(PlaybackOrder(n), expected) << n;
+}
+
+TEST(SheetLayout, HoldsEveryFrameInAnAboutSquareGrid) {
+  struct Case {
+    int count, width, height;
+  };
+  for (const Case& c : {Case{8, 64, 40}, Case{3, 320, 240}, Case{100, 640, 480}, Case{100, 4, 480},
+                        Case{1, 21, 13}, Case{17, 640, 1}}) {
+    SCOPED_TRACE(std::to_string(c.count) + " of " + std::to_string(c.width) + " x " + std::to_string(c.height));
+    const SheetLayout layout = LayOutSheet(c.count, c.width, c.height);
+    EXPECT_GE(layout.columns * layout.rows, c.count);
+    EXPECT_LT((layout.rows - 1) * layout.columns, c.count) << "a whole empty row";
+    EXPECT_GE(layout.cellWidth, c.width + 1);
+    EXPECT_GE(layout.cellWidth, 24) << "room for a three-digit number";
+    int x = 0, y = 0;
+    SheetFrameOrigin(layout, c.count - 1, c.width, x, y);
+    EXPECT_LE(x + c.width, layout.width);
+    EXPECT_LE(y + c.height + 16, layout.height);
+    const double aspect = static_cast<double>(layout.width) / layout.height;
+    if (c.count >= 8 && layout.columns > 1 && layout.columns < c.count) {
+      EXPECT_GT(aspect, 0.4);
+      EXPECT_LT(aspect, 2.5);
+    }
+  }
+}
+
+TEST(VideoSize, OnlyH264NeedsEvenSizes) {
+  struct Case {
+    bool webm;
+    int width, height, videoWidth, videoHeight;
+  };
+  for (const Case& c : {Case{false, 64, 40, 64, 40}, Case{false, 21, 13, 22, 14}, Case{true, 21, 13, 21, 13},
+                        Case{false, 640, 480, 640, 480}}) {
+    int w = 0, h = 0;
+    VideoSize(c.webm, c.width, c.height, w, h);
+    EXPECT_EQ(w, c.videoWidth);
+    EXPECT_EQ(h, c.videoHeight);
+  }
+}
+
+struct GifContent {
+  int frames = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<int> delaysCs;
+  bool loops = false;
+  std::vector<std::vector<Rgb>> pictures;
+};
+
+bool ReadGif(const std::string& path, GifContent& content) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return false;
+  if (DGifSlurp(gif) != GIF_OK) {
+    DGifCloseFile(gif, &error);
+    return false;
+  }
+  content.frames = gif->ImageCount;
+  content.width = gif->SWidth;
+  content.height = gif->SHeight;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control;
+    DGifSavedExtensionToGCB(gif, i, &control);
+    content.delaysCs.push_back(control.DelayTime);
+    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& block = image.ExtensionBlocks[e];
+      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+          std::string(reinterpret_cast<char*>(block.Bytes), 11) == "NETSCAPE2.0")
+        content.loops = true;
+    }
+    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    std::vector<Rgb> picture;
+    for (int p = 0; p < image.ImageDesc.Width * image.ImageDesc.Height; ++p) {
+      const GifColorType c = map->Colors[image.RasterBits[p]];
+      picture.push_back(Rgb{c.Red, c.Green, c.Blue});
+    }
+    content.pictures.push_back(picture);
+  }
+  DGifCloseFile(gif, &error);
+  return true;
+}
+
+// The pixels of a frame file the renderer wrote as BMP.
+std::vector<Rgb> BmpPixels(const Bytes& file) {
+  const int width = static_cast<int>(GetLe(file, 18, 4));
+  const int height = static_cast<int>(GetLe(file, 22, 4));
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  std::vector<Rgb> pixels;
+  for (int y = 0; y < height; ++y) {
+    const size_t row = 54 + stride * static_cast<size_t>(height - 1 - y);
+    for (int x = 0; x < width; ++x)
+      pixels.push_back(Rgb{file[row + 3 * x + 2], file[row + 3 * x + 1], file[row + 3 * x]});
+  }
+  return pixels;
+}
+
+double MeanDifference(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    sum += std::abs(a[i].r - b[i].r) + std::abs(a[i].g - b[i].g) + std::abs(a[i].b - b[i].b);
+  return sum / (3.0 * static_cast<double>(a.size()));
+}
+
+struct Probe {
+  std::string codec;
+  int width = 0;
+  int height = 0;
+  int frames = 0;
+};
+
+bool FfprobeAvailable() { return RunCommand({"ffprobe", "-version"}).exitCode == 0; }
+
+Probe ProbeVideo(const std::string& path) {
+  const RunResult r = RunCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                  "-show_entries", "stream=codec_name,width,height,nb_read_frames",
+                                  "-of", "default=noprint_wrappers=1", path});
+  Probe probe;
+  size_t at = 0;
+  while (at < r.out.size()) {
+    const size_t end = r.out.find('\n', at);
+    const std::string line = r.out.substr(at, end - at);
+    at = end == std::string::npos ? r.out.size() : end + 1;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "codec_name") probe.codec = value;
+    if (key == "width") probe.width = std::atoi(value.c_str());
+    if (key == "height") probe.height = std::atoi(value.c_str());
+    if (key == "nb_read_frames") probe.frames = std::atoi(value.c_str());
+  }
+  return probe;
+}
+
+class RenderExports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir();
+    WriteFile(dir_ / "START.BMP", PatternBmp(1, Width, Height));
+    WriteFile(dir_ / "END.BMP", PatternBmp(2, Width, Height));
+  }
+
+  RunResult Render(const Project& project, std::vector<std::string> args) {
+    WriteFile(dir_ / "demo.qvx", ProjectBytes(project));
+    args.insert(args.begin(), {QVELOR_RENDER_BINARY, (dir_ / "demo.qvx").string()});
+    return RunCommand(args, {}, dir_.string());
+  }
+
+  // Files in the folder whose names say they were left half-written.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      if (entry.path().extension() == ".part") names.push_back(entry.path().string());
+    }
+    return names;
+  }
+
+  // The BMP frames of the project, as the renderer writes them without exports.
+  std::vector<std::vector<Rgb>> BmpFrames(const Project& project) {
+    const fs::path folder = dir_ / "bmp";
+    fs::create_directory(folder);
+    const RunResult r = Render(project, {"-o", folder.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::vector<Rgb>> frames;
+    for (int k = 1; k <= project.frameCount; ++k)
+      frames.push_back(BmpPixels(ReadFile(folder / ("frame0" + std::to_string(k) + ".bmp"))));
+    return frames;
+  }
+
+  static constexpr int Width = 64;
+  static constexpr int Height = 40;
+  fs::path dir_;
+};
+
+TEST_F(RenderExports, EveryExportInOneRunCarriesTheSequence) {
+  const Project project;
+  const std::vector<std::vector<Rgb>> frames = BmpFrames(project);
+  fs::create_directory(dir_ / "png");
+  const RunResult r = Render(project, {"--gif", "a.gif", "--delay", "40", "--sheet", "sheet.png", "--video",
+                                       "a.mp4", "--format", "png", "-o", "png", "--verbose"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("a.gif\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(Leftovers().empty());
+
+  // PNG frame files: the very pixels of the BMP ones.
+  for (int k = 1; k <= 8; ++k) {
+    PngImage png;
+    ASSERT_TRUE(ReadPng((dir_ / "png" / ("frame0" + std::to_string(k) + ".png")).string(), png)) << k;
+    ASSERT_EQ(png.width, Width);
+    ASSERT_EQ(png.height, Height);
+    EXPECT_TRUE(png.pixels == frames[k - 1]) << "frame " << k;
+  }
+
+  // The GIF: 1 ... 8 ... 2, each frame close to its own picture and closer to it than to any other.
+  GifContent gif;
+  ASSERT_TRUE(ReadGif((dir_ / "a.gif").string(), gif));
+  EXPECT_EQ(gif.width, Width);
+  EXPECT_EQ(gif.height, Height);
+  EXPECT_TRUE(gif.loops);
+  const std::vector<int> order = PlaybackOrder(8);
+  ASSERT_EQ(gif.frames, static_cast<int>(order.size()));
+  for (int i = 0; i < gif.frames; ++i) {
+    EXPECT_EQ(gif.delaysCs[i], 4);
+    const double own = MeanDifference(gif.pictures[i], frames[order[i]]);
+    EXPECT_LT(own, 10.0) << "GIF frame " << i;
+    for (int k = 0; k < 8; ++k) {
+      if (k != order[i] && MeanDifference(frames[k], frames[order[i]]) > 2 * own) {
+        EXPECT_LT(own, MeanDifference(gif.pictures[i], frames[k])) << "GIF frame " << i << " vs " << k;
+      }
+    }
+  }
+
+  // The sheet: every frame in its cell, unchanged.
+  PngImage sheet;
+  ASSERT_TRUE(ReadPng((dir_ / "sheet.png").string(), sheet));
+  const SheetLayout layout = LayOutSheet(8, Width, Height);
+  ASSERT_EQ(sheet.width, layout.width);
+  ASSERT_EQ(sheet.height, layout.height);
+  for (int k = 1; k <= 8; ++k) {
+    int left = 0, top = 0;
+    SheetFrameOrigin(layout, k - 1, Width, left, top);
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x)
+        ASSERT_EQ(sheet.At(left + x, top + y), frames[k - 1][static_cast<size_t>(y) * Width + x]) << k;
+  }
+
+  if (!FfprobeAvailable()) GTEST_SKIP() << "no ffprobe";
+  const Probe probe = ProbeVideo((dir_ / "a.mp4").string());
+  EXPECT_EQ(probe.codec, "h264");
+  EXPECT_EQ(probe.width, Width);
+  EXPECT_EQ(probe.height, Height);
+  EXPECT_EQ(probe.frames, 14);
+}
+
+// Divisor 3 makes frames of 21 x 13; --first and --last choose the frames of the videos too.
+TEST_F(RenderExports, VideosOfOddFramesAndOfARange) {
+  if (!FfprobeAvailable()) GTEST_SKIP() << "no ffprobe";
+  Project project;
+  project.displayScale = 3;
+  const RunResult r = Render(project, {"--video", "a.MP4", "--fps", "25"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const RunResult w = Render(project, {"--video", "a.webm", "--first", "2", "--last", "6"});
+  ASSERT_EQ(w.exitCode, 0) << w.err;
+  EXPECT_TRUE(Leftovers().empty());
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_NE(entry.path().extension(), ".bmp") << "no frame files without -o or --format";
+
+  const Probe mp4 = ProbeVideo((dir_ / "a.MP4").string());
+  EXPECT_EQ(mp4.codec, "h264");
+  EXPECT_EQ(mp4.width, 22);
+  EXPECT_EQ(mp4.height, 14);
+  EXPECT_EQ(mp4.frames, 14);
+  const RunResult rate = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                     "stream=avg_frame_rate", "-of", "csv=p=0", (dir_ / "a.MP4").string()});
+  EXPECT_EQ(rate.out, "25/1\n");
+  const Probe webm = ProbeVideo((dir_ / "a.webm").string());
+  EXPECT_EQ(webm.codec, "vp9");
+  EXPECT_EQ(webm.width, 21);
+  EXPECT_EQ(webm.height, 13);
+  EXPECT_EQ(webm.frames, 8);  // 2 ... 6 ... 3
+}
+
+TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--video", "a.avi"}, "--video a.avi: the name must end in .mp4 (H.264) or .webm (VP9)"},
+      {{"--format", "gif"}, "--format gif: bmp or png"},
+      {{"--delay", "5"}, "--delay 5: milliseconds from 10 to 655350"},
+      {{"--fps", "0"}, "--fps 0: frames per second from 1 to 120"},
+      {{"--gif", "x/"}, "--gif needs a file name"},
+      {{"--gif", "a.gif", "--sheet", "./a.gif"}, "./a.gif: named for two exports"},
+      {{"--sheet"}, "--sheet needs a value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const RunResult r = Render(Project{}, c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("qvelor-render: " + c.message + "\n"), std::string::npos) << r.err;
+  }
+}
+
+// A write that fails, early or late, names the file and leaves neither it nor a temporary.
+TEST_F(RenderExports, AFailedExportLeavesNothingBehind) {
+  fs::create_directory(dir_ / "taken.gif");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--gif", "a.gif", "--video", "missing/a.mp4"}, "missing/a.mp4: cannot be created (No such file"},
+      {{"--sheet", "s.png", "--gif", "taken.gif"}, "taken.gif: is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RunResult r = Render(Project{}, c.args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("qvelor-render: " + c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "a.gif"));
+    EXPECT_FALSE(fs::exists(dir_ / "s.png"));
+    EXPECT_TRUE(Leftovers().empty());
+  }
+
+  // Files may not grow beyond 100 KB: the GIF of 320 x 240 frames cannot be finished.
+  WriteFile(dir_ / "START.BMP", PatternBmp(1, 320, 240));
+  WriteFile(dir_ / "END.BMP", PatternBmp(2, 320, 240));
+  WriteFile(dir_ / "demo.qvx", ProjectBytes(Project{}));
+  const std::string line = "trap '' XFSZ; ulimit -f 100; exec '" + std::string(QVELOR_RENDER_BINARY) +
+                           "' demo.qvx --gif big.gif";
+  const RunResult r = RunCommand({"/bin/sh", "-c", line}, {}, dir_.string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("big.gif: cannot be written whole (File too large)"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "big.gif"));
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+}  // namespace
