@@ -3,7 +3,6 @@
 
 #include "app/app_state.h"
 #include "app/error_beep.h"
-#include "app/toolbar.h"
 #include "files/bmp_file.h"
 #include "files/image_pair.h"
 #include "files/project_file.h"
@@ -179,7 +178,6 @@ void SaveProjectCommand() {
   } else {
     SaveProjectAsCommand();
   }
-  DrawToolbarButtons();
 }
 
 void SaveProjectAsCommand() {

@@ -3,7 +3,6 @@
 
 #include "app/app_state.h"
 #include "app/error_beep.h"
-#include "app/toolbar.h"
 #include "platform/keyboard.h"
 #include "ui/placement.h"
 #include "ui/widgets.h"
@@ -88,5 +87,4 @@ void AddPointsCommand() {
   HidePlacementCursor();
   ReleaseMouse();
   App.projectModified = true;
-  DrawToolbarButtons();
 }

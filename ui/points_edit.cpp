@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
-#include "app/toolbar.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "ui/placement.h"
@@ -157,5 +156,4 @@ void EditPointsCommand() {
   }
   ReleaseMouse();
   App.projectModified = true;
-  DrawToolbarButtons();
 }
