@@ -4,23 +4,15 @@
 #include "platform/mouse.h"
 
 #include "platform/host/host.h"
+#include "platform/host/mouse_state.h"
 #include "platform/host/mouse_units.h"
 #include "platform/screen_state.h"
 #include "platform/settings.h"
 
 namespace {
 
-struct Driver {
-  int x = 320, y = 100;
-  MouseRange range{0, 0, 639, 199};
-  int showCount = -1;
-  bool left = false, right = false;
-  // The host pixel the position last came from (or was set to): only a pointer that moves
-  // away from it changes the position, so the host's late echo of a set position undoes nothing.
-  int hostX = -1, hostY = -1;
-};
-
-Driver D;
+// The driver's record, which the window backend also reads to draw the pointer.
+MouseDriverState& D = MouseDriver();
 
 bool Present() { return !Settings().noMouse; }
 
@@ -49,14 +41,6 @@ void Read() {
 }
 
 }  // namespace
-
-void MouseDriverInit() { D = Driver{}; }
-
-bool MouseDriverPointer(int& column, int& row) {
-  if (!Present() || D.showCount < 0) return false;
-  MousePixelFromUnits(ScreenMode::Vga, D.x, D.y, column, row);
-  return true;
-}
 
 bool MouseReset() {
   if (!Present()) return false;

@@ -7,7 +7,7 @@
 #include "platform/dos_files.h"
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
-#include "platform/host/mouse_units.h"
+#include "platform/host/mouse_state.h"
 
 namespace {
 

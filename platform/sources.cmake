@@ -14,9 +14,12 @@ set(QV_PLATFORM_SOURCES
   platform/host/driver_pointer.cpp
   platform/host/headless_host.cpp
   platform/host/host.cpp
+  platform/host/key_buffer.cpp
   platform/host/key_codes.cpp
+  platform/host/mouse_state.cpp
   platform/host/mouse_units.cpp
   platform/host/script.cpp
+  platform/host/speaker.cpp
   platform/keyboard.cpp
   platform/mouse.cpp
   platform/platform_init.cpp

@@ -5,6 +5,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
+#include "platform/host/speaker.h"
 #include "platform/keyboard.h"
 
 namespace {

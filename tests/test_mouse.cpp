@@ -5,6 +5,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/mouse_units.h"
+#include "platform/host/mouse_state.h"
 #include "platform/mouse.h"
 #include "platform/screen_state.h"
 #include "platform/settings.h"

@@ -13,7 +13,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/key_buffer.h"
-#include "platform/host/mouse_units.h"
+#include "platform/host/mouse_state.h"
 #include "platform/host/script.h"
 #include "platform/settings.h"
 

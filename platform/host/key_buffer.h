@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The type-ahead buffer's door for the hosts: they put the keys in, the program takes them out.
+// The BIOS type-ahead buffer as an event queue between the hosts and the keyboard unit: the
+// hosts put keys in, the keyboard unit takes them out, and the buffer itself calls nothing.
 #include <cstdint>
 
 // Empties the buffer.
@@ -8,5 +9,5 @@ void KeyboardInit();
 // False when the buffer already holds its 15 keys: the key is dropped, as a BIOS drops it.
 bool KeyboardPush(uint8_t character, uint8_t scanCode);
 int KeyboardCount();
-// The timer divisor the speaker would be programmed with (1193 for 1000 Hz), 0 for 0 Hz.
-uint16_t SpeakerDivisor(unsigned frequencyHz);
+// The first key typed; every key typed after it is thrown away. False when the buffer is empty.
+bool KeyboardTakeFirst(uint8_t& character, uint8_t& scanCode);

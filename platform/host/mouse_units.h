@@ -46,8 +46,3 @@ void LatchPress(ButtonLatch& latch);
 void LatchRelease(ButtonLatch& latch);
 // The state one reading sees.
 bool LatchRead(ButtonLatch& latch);
-
-// The driver's own pointer over the 320 x 200 screen: false while hidden (show counter < 0).
-bool MouseDriverPointer(int& column, int& row);
-// Puts the driver back to its state before any call: no position known, pointer hidden.
-void MouseDriverInit();
