@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry point for the BMP unit and the image admission; not built by default.
 // From the repository root, with a configured build folder for the generated headers:
-//   echo 'void HostShutdown() {}' > /tmp/host_stub.cpp
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. -Ibuild-files/generated \
 //     fuzz/fuzz_bmp.cpp files/image_admission.cpp files/bmp_file.cpp files/frame_store.cpp \
 //     app/app_state.cpp platform/dos_*.cpp platform/settings.cpp platform/cp437.cpp \
-//     platform/text_screen.cpp /tmp/host_stub.cpp -o fuzz_bmp
+//     platform/text_screen.cpp -o fuzz_bmp
 //   ./fuzz_bmp -max_len=4096 CORPUS_FOLDER
 #include <cstddef>
 #include <cstdint>

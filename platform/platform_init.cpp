@@ -8,6 +8,7 @@
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/mouse_state.h"
+#include "platform/text_screen.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ extern "C" void EndOnSignal(int signalNumber) {
 
 void PlatformInit(int, char**) {
   HostInit();
+  SetEndProgramRelease(HostShutdown);
   if (HostIsHeadless()) {
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, EndOnSignal);
   }

@@ -6,7 +6,6 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
-#include "platform/host/host.h"
 
 void WriteLine(const std::string& cp437Text) {
   const std::string utf8 = Utf8FromCp437(cp437Text);
@@ -15,8 +14,18 @@ void WriteLine(const std::string& cp437Text) {
   std::fflush(stdout);
 }
 
+namespace {
+
+// Static because the program may end from anywhere, a closed window included, with nothing
+// passed down to say what the platform holds.
+void (*Release)() = nullptr;
+
+}  // namespace
+
+void SetEndProgramRelease(void (*release)()) { Release = release; }
+
 void EndProgram(int exitCode) {
-  HostShutdown();
+  if (Release) Release();
   DosFilesShutdown();
   std::fflush(nullptr);
   std::_Exit(exitCode);
