@@ -5,7 +5,7 @@
 #include "app/workspace.h"
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
-#include "platform/cp437.h"
+#include "lang/texts.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
@@ -31,6 +31,6 @@ void Shutdown() {
     uint8_t scan = 0;
     ReadKey(scan);
   }
-  WriteLine(std::string(16, ' ') + Cp437("... bis zum nächsten Mal mit Quintavelorn ..."));
+  WriteLine(std::string(16, ' ') + Text(TextId::Farewell));
   EndProgram(0);
 }

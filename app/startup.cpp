@@ -9,6 +9,7 @@
 #include "app/command_names.h"
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
+#include "lang/texts.h"
 #include "morph/pixel_rules.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -30,7 +31,7 @@ void ApplyCommandLine(int argc, char** argv) {
       App.screenWidth = 800;
       App.screenHeight = 600;
       break;
-    case ScreenParameter::Invalid: EndWithLine(Cp437("Ungültiger Parameter! Siehe qvelor.txt"));
+    case ScreenParameter::Invalid: EndWithLine(Text(TextId::InvalidParameter));
     case ScreenParameter::Default: break;
   }
 }
@@ -52,7 +53,7 @@ void SetDefaults() {
 }
 
 void RequireMouse() {
-  if (!MouseDetect() || !MouseReset()) EndWithLine("Maus??");
+  if (!MouseDetect() || !MouseReset()) EndWithLine(Text(TextId::NoMouse));
 }
 
 void ReserveExtendedMemory() {
@@ -60,7 +61,7 @@ void ReserveExtendedMemory() {
   const uint32_t maxKb = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
   App.xmsKb = static_cast<int32_t>(largest > maxKb ? maxKb : largest);
   if (App.xmsKb > 500 && XmsReserve(static_cast<uint32_t>(App.xmsKb))) return;
-  EndWithLine("kein oder zuwenig XMS!");
+  EndWithLine(Text(TextId::NoXms));
 }
 
 }  // namespace
@@ -83,7 +84,7 @@ void StartUp(int argc, char** argv) {
   App.framesComputed = false;
   ApplyCommandLine(argc, argv);
   App.startDir = ProgramFolder(ProgramFilePath());
-  App.helpFilePath = App.startDir + "qvelor.txt";
+  App.helpFilePath = App.startDir + Text(TextId::HelpFileName);
   SetDefaults();
   FillCommandNames();
   RequireMouse();

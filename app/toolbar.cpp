@@ -7,6 +7,7 @@
 #include "app/command_dispatch.h"
 #include "app/error_beep.h"
 #include "app/icons.h"
+#include "lang/texts.h"
 #include "morph/frame_size.h"
 #include "platform/cp437.h"
 #include "platform/graphics_kit.h"
@@ -122,7 +123,7 @@ void FollowPointerInToolbar(Interaction& s) {
     if (s.hover > 0 && App.available[s.hover]) DrawButtonState(s.hover, 0);
     if (s.hit > 0 && App.available[s.hit]) DrawButtonState(s.hit, 1);
     RedrawPointer();
-    ShowStatus(s.hit == 0 ? Cp437("Bitte wählen") : App.commandNames[s.hit]);
+    ShowStatus(s.hit == 0 ? Text(TextId::PleaseChoose) : App.commandNames[s.hit]);
     s.hover = s.hit;
   }
   if (App.leftButton) {
@@ -234,7 +235,7 @@ void ToolbarInteraction() {
     RunCommand(s.hit);
     if (s.hit == SaveProjectButton && !App.redrawRequested && !App.quitRequested) StatusButton = s.hit;
   } else {
-    ShowStatus(Cp437("Funktion momentan nicht verfügbar!"));
+    ShowStatus(Text(TextId::NotAvailable));
     ErrorBeep();
     StatusButton = s.hit;
   }

@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/toolbar.h"
 #include "files/frame_store.h"
+#include "lang/texts.h"
 #include "platform/graphics_kit.h"
 #include "platform/mouse.h"
 #include "platform/text_screen.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr uint8_t FaceGrey = 191;
 
 // A fatal end while setting the screen: the extended memory is already reserved.
-[[noreturn]] void EndWithoutScreen(const char* message) {
+[[noreturn]] void EndWithoutScreen(const std::string& message) {
   SetTextMode();
   WriteLine(message);
   XmsRelease();
@@ -25,11 +26,11 @@ constexpr uint8_t FaceGrey = 191;
 
 void SetScreenModeIfNeeded() {
   if (!App.videoModeNeeded) return;
-  if (!DetectVesa()) EndWithoutScreen("Kein Vesa vorhanden?");
+  if (!DetectVesa()) EndWithoutScreen(Text(TextId::NoVesa));
   uint8_t bytesPerPixel = 0;
   uint8_t status = 0;
   SetTrueColorMode(App.screenWidth, App.screenHeight, bytesPerPixel, status);
-  if (status != 0) EndWithoutScreen("Kein solcher Vesa-Mode vorhanden?");
+  if (status != 0) EndWithoutScreen(Text(TextId::NoVesaMode));
   App.videoModeNeeded = false;
 }
 

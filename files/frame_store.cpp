@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lang/texts.h"
 #include "platform/settings.h"
 #include "platform/text_screen.h"
 
@@ -19,7 +20,7 @@ bool InsideBlock(uint32_t length, uint32_t offset) {
 
 void RequireReservation() {
   if (Reserved) return;
-  WriteLine("Noch kein XMS reserviert!");
+  WriteLine(Text(TextId::XmsNotReserved));
   EndProgram();
 }
 
@@ -32,7 +33,7 @@ uint32_t XmsLargestFree() { return Reserved ? 0 : Settings().xmsKb; }
 
 bool XmsReserve(uint32_t kb) {
   if (Reserved) {
-    WriteLine("In dieser Unit nur eine Reservierung m\x94glich!");
+    WriteLine(Text(TextId::XmsReservedTwice));
     EndProgram();
   }
   Reserved = true;

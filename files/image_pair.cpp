@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "lang/texts.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -17,11 +18,8 @@ constexpr uint8_t TextColour = 12;
 void ShowRefusal() {
   DrawSelectionBackdrop();
   const std::string lines[] = {
-      "Falsches Bildformat!",
-      Cp437("Es muß ein True-Color-Bitmap"),
-      "mit durch 4 teilbarer Breite sein!",
-      Cp437("Beide Bilder gleiche Größe!"),
-      "Evtl. ist auch zu wenig XMS frei!",
+      Text(TextId::RefusalLine1), Text(TextId::RefusalLine2), Text(TextId::RefusalLine3),
+      Text(TextId::RefusalLine4), Text(TextId::RefusalLine5),
   };
   int y = 10;
   for (const std::string& line : lines) {
@@ -58,7 +56,7 @@ bool LoadImage(int n) {
   const ImageSlot previous = slot;
   BmpClose(slot.bmp);
   DrawSelectionBackdrop();
-  VgaDrawText("Name von Bild " + IntToStr(n), 50, 7, TextColour);
+  VgaDrawText(Text(TextId::TitleImageName) + IntToStr(n), 50, 7, TextColour);
   MouseReset();
   MouseSetPosition(320, 100);
   MouseShow();
@@ -68,7 +66,7 @@ bool LoadImage(int n) {
   TakeFolder(slot.fileName);
   if (OpenAndAdmitImage(n, slot.fileName) == ImageRefusal::None) {
     DrawSelectionBackdrop();
-    VgaDrawText("Lese Bitmap...", 10, 10, TextColour);
+    VgaDrawText(Text(TextId::ReadingImage), 10, 10, TextColour);
     CopyImageIntoStore(n);
     return true;
   }

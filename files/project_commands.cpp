@@ -6,6 +6,7 @@
 #include "files/bmp_file.h"
 #include "files/image_pair.h"
 #include "files/project_file.h"
+#include "lang/texts.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/graphics_kit.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr uint8_t TextColour = 12;
 constexpr size_t SelectionScreenChars = 38;  // from x = 10 on the 320-pixel screen
-const char* const SaveFailed = "Speichern fehlgeschlagen! ";
 
 void DarkenScreen() {
   const int W = App.screenWidth, H = App.screenHeight;
@@ -38,7 +38,7 @@ void SetUpSelectionMouse() {
   MouseShow();
 }
 
-std::string ChooseProjectFile(const char* title, uint16_t mustExist) {
+std::string ChooseProjectFile(const std::string& title, uint16_t mustExist) {
   SetVideoMode(0x13);
   DrawSelectionBackdrop();
   VgaDrawText(title, 50, 7, TextColour);
@@ -58,24 +58,24 @@ std::string EndOf(const std::string& text, size_t maxChars) {
 void ShowSaveFailureOnSelectionScreen(const std::string& name) {
   ErrorBeep();
   DrawSelectionBackdrop();
-  VgaDrawText(SaveFailed, 10, 10, TextColour);
+  VgaDrawText(Text(TextId::SaveFailed), 10, 10, TextColour);
   VgaDrawText(EndOf(name, SelectionScreenChars), 10, 20, TextColour);
   WaitForKey();
 }
 
 bool WriteProjectReporting(const std::string& name, bool onSelectionScreen) {
-  if (!onSelectionScreen) ShowStatus("speichere Projekt...");
+  if (!onSelectionScreen) ShowStatus(Text(TextId::SavingProject));
   if (!WriteProjectFile(name)) {
     // projectModified stays set: the user must still see that the work is not saved.
     if (onSelectionScreen) {
       ShowSaveFailureOnSelectionScreen(name);
     } else {
-      ShowStatus(SaveFailed + name);
+      ShowStatus(Text(TextId::SaveFailed) + name);
       ErrorBeep();
     }
     return false;
   }
-  if (!onSelectionScreen) ShowStatus("Projekt gespeichert");
+  if (!onSelectionScreen) ShowStatus(Text(TextId::ProjectSaved));
   App.projectModified = false;
   return true;
 }
@@ -86,12 +86,12 @@ void ReadProjectFile(const std::string& name, const std::string& previousName) {
   if (!OpenFileReadOnly(handle, name)) {
     DrawSelectionBackdrop();
     App.projectFileName = previousName;
-    VgaDrawText(Cp437("konnte Datei nicht öffnen!"), 10, 10, TextColour);
+    VgaDrawText(Text(TextId::CannotOpenFile), 10, 10, TextColour);
     WaitForKey();
     return;
   }
   DrawSelectionBackdrop();
-  VgaDrawText("Lese Projekt...", 10, 10, TextColour);
+  VgaDrawText(Text(TextId::ReadingProject), 10, 10, TextColour);
   // A newer version and a file that ends early both leave the project as it was.
   if (ReadProject(handle) != ProjectRead::Ok) App.projectFileName = previousName;
   CloseFile(handle);
@@ -116,7 +116,7 @@ void RereadImages() {
       continue;
     }
     if (OpenAndAdmitImage(n, slot.fileName) == ImageRefusal::None) {
-      VgaDrawText("Lese Bitmaps...", 10, 10, static_cast<uint8_t>(11 + n));
+      VgaDrawText(Text(TextId::ReadingImages), 10, 10, static_cast<uint8_t>(11 + n));
       CopyImageIntoStore(n);
     } else {
       ok = false;
@@ -131,9 +131,9 @@ bool ExitCommand() {
   const int W = App.screenWidth, H = App.screenHeight;
   DarkenScreen();
   DrawButton(" ", W / 2 - 70, H / 2 - 25, 140, 50);
-  DrawText("? Really Exit ?", W / 2 - 67, H / 2 - 22);
-  DrawButton("Ok", W / 2 - 65, H / 2, 60, 20);
-  DrawButton("Cancel", W / 2 + 5, H / 2, 60, 20);
+  DrawText(Text(TextId::ReallyExit), W / 2 - 67, H / 2 - 22);
+  DrawButton(Text(TextId::ExitOk), W / 2 - 65, H / 2, 60, 20);
+  DrawButton(Text(TextId::ExitCancel), W / 2 + 5, H / 2, 60, 20);
   ShowPointer();
   // The button is taken from the same reading as the position, so that the click counts
   // where it was made.
@@ -148,7 +148,7 @@ bool ExitCommand() {
 }
 
 void NewProjectCommand() {
-  ShowStatus("Neues Projekt");
+  ShowStatus(Text(TextId::NewProjectDone));
   App.pointCount = 0;
   EmptySlots();  // the files of the emptied slots are closed with them
   App.projectFileName.clear();
@@ -158,7 +158,7 @@ void NewProjectCommand() {
 
 void LoadProjectCommand() {
   const std::string previousName = App.projectFileName;
-  const std::string chosen = ChooseProjectFile("Projekt Laden", 1);
+  const std::string chosen = ChooseProjectFile(Text(TextId::TitleLoadProject), 1);
   App.projectFileName = chosen;
   if (!chosen.empty()) {
     TakeFolder(chosen);
@@ -182,7 +182,7 @@ void SaveProjectCommand() {
 
 void SaveProjectAsCommand() {
   const std::string previousName = App.projectFileName;
-  const std::string chosen = ChooseProjectFile("Projekt Speichern", 0);
+  const std::string chosen = ChooseProjectFile(Text(TextId::TitleSaveProject), 0);
   App.projectFileName = chosen;
   if (chosen.empty()) {
     App.projectFileName = previousName;

@@ -8,7 +8,7 @@
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
 #include "files/save_frames_text.h"
-#include "platform/cp437.h"
+#include "lang/texts.h"
 #include "platform/dos_files.h"
 #include "platform/graphics_kit.h"
 #include "platform/vga_screen.h"
@@ -23,8 +23,8 @@ constexpr int MessageX = 215;  // left of the screen's middle
 constexpr size_t MessageChars = 53;
 
 std::string FrameMessage(uint8_t first, uint8_t last) {
-  if (first == last) return SavePathMessage("Das Bild wird im akt. Pfad ", App.startDir, MessageChars);
-  return SavePathMessage("Die " + IntToStr(last - first + 1) + " Bilder werden im akt. Pfad ",
+  if (first == last) return SavePathMessage(Text(TextId::SaveOneFrameIn), App.startDir, MessageChars);
+  return SavePathMessage(Text(TextId::SaveFramesBefore) + IntToStr(last - first + 1) + Text(TextId::SaveFramesIn),
                          App.startDir, MessageChars);
 }
 
@@ -52,14 +52,14 @@ bool WriteFrameRows(const BmpFile& bmp, int n) {
 }
 
 void ReportFailure(const std::string& name) {
-  ShowStatus("Speichern fehlgeschlagen! " + name);
+  ShowStatus(Text(TextId::SaveFailed) + name);
   ErrorBeep();
 }
 
 void SaveFrame(int n) {
   const int W = App.screenWidth, H = App.screenHeight;
   const int fw = App.frameWidth, fh = App.frameHeight;
-  DrawButton(fw >= 180 ? "...Speichere Bild..." : "", (W - fw - 10) / 2, (H - fh - 4) / 2, fw + 10,
+  DrawButton(fw >= 180 ? Text(TextId::SavingFrameCaption) : std::string(), (W - fw - 10) / 2, (H - fh - 4) / 2, fw + 10,
              fh + 4);
   const std::string name = FrameFileName(App.startDir, App.frameBaseName, n);
   if (!FrameNameFits(App.frameBaseName, n)) {
@@ -74,7 +74,7 @@ void SaveFrame(int n) {
     ReportFailure(name);
     return;
   }
-  ShowStatus("Speichere " + name);
+  ShowStatus(Text(TextId::SavingFrame) + name);
   const bool whole = WriteFrameRows(bmp, n);
   BmpClose(bmp);
   if (!whole) {
@@ -90,8 +90,8 @@ void SaveFrames(uint8_t first, uint8_t last) {
   const int W = App.screenWidth, H = App.screenHeight;
   DrawButton("", W / 2 - 220, H / 2 - 60, PanelWidth, 120);
   DrawText(FrameMessage(first, last), W / 2 - MessageX, H / 2 - 50);
-  DrawText(Cp437("Achtung: Existierende Bilder werden überschrieben!"), W / 2 - MessageX, H / 2 - 30);
-  App.frameBaseName = AskText("Name der Bilder eingeben (6 Zeichen)", W / 2 - 170, H / 2, 340, 50, 6,
+  DrawText(Text(TextId::OverwriteWarning), W / 2 - MessageX, H / 2 - 30);
+  App.frameBaseName = AskText(Text(TextId::AskFrameName), W / 2 - 170, H / 2, 340, 50, 6,
                               App.frameBaseName);
   if (!App.frameBaseName.empty() && first <= last) {
     for (int n = first; n <= last; ++n) {
@@ -108,13 +108,13 @@ void SaveSomeFramesCommand() {
   const int W = App.screenWidth, H = App.screenHeight;
   const int n = App.frameCount;
   DrawButton(" ", W / 2 - 180, H / 2 - 50, 360, 100);
-  DrawText("Einige Bilder speichern", W / 2 - 88, H / 2 - 45);
+  DrawText(Text(TextId::SaveSomeTitle), W / 2 - 88, H / 2 - 45);
   int first = 0, last = 0;
   do {
-    first = AskNumber("Anfangsbild [1.." + IntToStr(n) + "]", W / 2 - 170, H / 2 - 10, 340, 50, 0);
+    first = AskNumber(Text(TextId::AskFirstFrame) + IntToStr(n) + "]", W / 2 - 170, H / 2 - 10, 340, 50, 0);
   } while (first < 0 || first > n);
   do {
-    last = AskNumber("Endbild [1.." + IntToStr(n) + "]", W / 2 - 170, H / 2 - 10, 340, 50, 0);
+    last = AskNumber(Text(TextId::AskLastFrame) + IntToStr(n) + "]", W / 2 - 170, H / 2 - 10, 340, 50, 0);
   } while (last < 0 || last > n);
   if (first > 0 && first <= last) SaveFrames(static_cast<uint8_t>(first), static_cast<uint8_t>(last));
   App.redrawRequested = true;

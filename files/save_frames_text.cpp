@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/save_frames_text.h"
 
+#include "lang/texts.h"
 #include "platform/vga_screen.h"
 
 std::string FrameFileName(const std::string& startDir, const std::string& baseName, int frame) {
@@ -14,7 +15,7 @@ bool FrameNameFits(const std::string& baseName, int frame) {
 }
 
 std::string SavePathMessage(const std::string& prefix, const std::string& folder, size_t maxChars) {
-  static const std::string suffix = " gespeichert.";
+  const std::string& suffix = Text(TextId::SaveFramesAfter);
   static const std::string ellipsis = "...";
   const size_t fixed = prefix.size() + suffix.size();
   const size_t room = maxChars > fixed ? maxChars - fixed : 0;

@@ -9,6 +9,6 @@ std::string FrameFileName(const std::string& startDir, const std::string& baseNa
 // False when the frame's name is no plain 8.3 name (a base of 6 with frame 100, a dot in the
 // base): DOS would cut it down to the name of another frame and write over that one.
 bool FrameNameFits(const std::string& baseName, int frame);
-// prefix + folder + " gespeichert.", the folder shortened from the front ("..." and its end)
+// prefix + folder + the message's closing words, the folder shortened from the front ("..." and its end)
 // so that the whole text has at most maxChars characters.
 std::string SavePathMessage(const std::string& prefix, const std::string& folder, size_t maxChars);

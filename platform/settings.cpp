@@ -32,6 +32,7 @@ HostSettings FromEnvironment() {
     std::string name = std::string("QVELOR_DRIVE_") + static_cast<char>('A' + i);
     s.driveFolders[i] = Env(name.c_str());
   }
+  s.language = Env("QVELOR_LANG");
   return s;
 }
 

@@ -11,6 +11,7 @@ struct HostSettings {
   bool noMouse = false;     // QVELOR_NO_MOUSE=1: no mouse driver
   int scale = 0;            // QVELOR_SCALE: window scale, 0 = fit the desktop
   std::array<std::string, 26> driveFolders;  // QVELOR_DRIVE_<LETTER>: host folder of a drive
+  std::string language;     // QVELOR_LANG: "en" for English texts; anything else keeps German
 };
 
 // Read once, at first use.

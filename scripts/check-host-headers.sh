@@ -6,13 +6,13 @@
 cd "$(dirname "$0")/.."
 status=0
 hits=$(grep -rn -E '#include *[<"](SDL|unistd\.h|sys/|dirent\.h|fcntl\.h|pthread\.h|dlfcn\.h|poll\.h|termios\.h)' \
-       app morph files ui selector 2>/dev/null)
+       app morph files ui selector lang 2>/dev/null)
 if [ -n "$hits" ]; then
   echo "host headers included outside platform/:" >&2
   echo "$hits" >&2
   status=1
 fi
-hits=$(grep -rn -E '#include *[<"](platform/host/|SDL)' app morph files ui selector tools bench fuzz 2>/dev/null)
+hits=$(grep -rn -E '#include *[<"](platform/host/|SDL)' app morph files ui selector lang tools bench fuzz 2>/dev/null)
 if [ -n "$hits" ]; then
   echo "platform/host/ headers included outside platform/:" >&2
   echo "$hits" >&2

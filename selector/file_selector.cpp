@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "selector/file_selector.h"
 
+#include "lang/texts.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -43,7 +44,7 @@ void AwaitAcknowledgement() {
 bool ShowListing(SelectorState& s) {
   // Without a folder of its own the list files would land in the current directory.
   if (s.ProgramDir.empty() || !CreateListFiles(s.Lists, s.ProgramDir)) {
-    VgaDrawText("Fehler!", 19, 24, SelectorLayout::SelectedColour);
+    VgaDrawText(Text(TextId::SelectorError), 19, 24, SelectorLayout::SelectedColour);
     s.Result.clear();
     s.Done = true;
     RemoveListFiles(s.Lists, s.ProgramDir);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "lang/texts.h"
 #include "platform/dos_files.h"
 #include "platform/mouse.h"
 #include "platform/vga_screen.h"
@@ -135,8 +136,8 @@ void KeepInRange(SelectorState& s) {
 void DrawSelectorFrame() {
   MouseHide();
   for (const BoxRect& r : {NameField, FileList, DirList, OkButton, CancelButton, PathLabel}) DrawBox(r);
-  VgaDrawText("Ok", 190, 25, TextColour);
-  VgaDrawText("Cancel", 233, 25, TextColour);
+  VgaDrawText(Text(TextId::SelectorOk), 190, 25, TextColour);
+  VgaDrawText(Text(TextId::SelectorCancel), 233, 25, TextColour);
   MouseShow();
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/error_beep.h"
+#include "lang/texts.h"
 #include "platform/dos_files.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
@@ -67,7 +68,7 @@ class HelpReader {
 
 void DrawPanel(int x0, int y0) {
   DrawButton(" ", x0, y0, 496, 272);
-  DrawText("Hilfe", App.screenWidth / 2 - 20, y0 + 1);
+  DrawText(Text(TextId::HelpTitle), App.screenWidth / 2 - 20, y0 + 1);
   HLine(x0 + 2, y0 + 16, 492, 0, 0, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "lang/texts.h"
 #include "morph/real48.h"
 #include "platform/keyboard.h"
 #include "platform/vga_screen.h"
@@ -33,7 +34,7 @@ int ThousandthsOf(Real value) {
 void AskFrameCount() {
   int v = App.frameCount;
   do {
-    v = AskOption("Anzahl der Bilder (gesamt) [", v);
+    v = AskOption(Text(TextId::AskFrameCount), v);
   } while (v < 3 || v > 100);
   App.frameCount = static_cast<uint8_t>(v);
 }
@@ -41,7 +42,7 @@ void AskFrameCount() {
 void AskDivisor() {
   int v = App.displayScale;
   do {
-    v = AskOption("  1: norm. 2: kleiner [", v);
+    v = AskOption(Text(TextId::AskDivisor), v);
   } while (!DivisorAccepted(v, App.imageWidth, App.imageHeight));
   App.displayScale = static_cast<uint8_t>(v);
 }
@@ -54,10 +55,10 @@ Real BlendOf(int thousandths) { return StoreReal(thousandths / 1000.0L); }
 void AskBlendWindow() {
   do {
     do {
-      App.startBlend = BlendOf(AskOption("Start Blend 0..999 [", ThousandthsOf(App.startBlend)));
+      App.startBlend = BlendOf(AskOption(Text(TextId::AskStartBlend), ThousandthsOf(App.startBlend)));
     } while (!(App.startBlend >= 0 && App.startBlend < 1));
     do {
-      App.endBlend = BlendOf(AskOption("End Blend 1..1000 [", ThousandthsOf(App.endBlend)));
+      App.endBlend = BlendOf(AskOption(Text(TextId::AskEndBlend), ThousandthsOf(App.endBlend)));
     } while (!(App.endBlend > 0 && App.endBlend <= 1));
   } while (!(App.endBlend > App.startBlend));
 }
@@ -97,7 +98,7 @@ void OptionsCommand() {
   const Real endBlend = App.endBlend;
 
   DrawButton(" ", CentreX() - 180, CentreY() - 50, 360, 100);
-  DrawText("Optionen", CentreX() - 32, CentreY() - 45);
+  DrawText(Text(TextId::OptionsTitle), CentreX() - 32, CentreY() - 45);
   AskFrameCount();
   AskDivisor();
   AskBlendWindow();
@@ -113,11 +114,11 @@ void InfoCommand() {
   const int cx = CentreX();
   const int cy = CentreY();
   DrawButton(" ", cx - 105, cy - 35, 210, 70);
-  DrawText("Info", cx - 22, cy - 31);
-  DrawText("XMS reicht zum Speichern", cx - 100, cy);
+  DrawText(Text(TextId::InfoTitle), cx - 22, cy - 31);
+  DrawText(Text(TextId::InfoRoom), cx - 100, cy);
   const int32_t n = FrameCapacity(App.xmsKb, App.imageWidth, App.imageHeight, App.frameWidth,
                                   App.frameHeight);
-  DrawText("von " + IntToStr(n) + " Bildern.", cx - 100, cy + 16);
+  DrawText(Text(TextId::InfoCountBefore) + IntToStr(n) + Text(TextId::InfoCountAfter), cx - 100, cy + 16);
   WaitForKeyOrClick();
   App.redrawRequested = true;
   HidePointer();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "lang/texts.h"
 #include "morph/pixel_rules.h"
 #include "platform/graphics_kit.h"
 #include "platform/mouse.h"
@@ -225,11 +226,11 @@ SettingChange ChangeNewPointSettings(uint8_t key, NewPointSettings& s) {
 std::string SettingsStatusText(SettingChange change, const NewPointSettings& s) {
   switch (change) {
     case SettingChange::Radius:
-      return "Neuer Radius: " + IntToStr(s.radius);
+      return Text(TextId::NewRadius) + IntToStr(s.radius);
     case SettingChange::Start:
-      return "Neuer StartTransl: " + IntToStr(PercentOf(s.start)) + "%";
+      return Text(TextId::NewStartTransl) + IntToStr(PercentOf(s.start)) + "%";
     case SettingChange::End:
-      return "Neuer EndTransl: " + IntToStr(PercentOf(s.end)) + "%";
+      return Text(TextId::NewEndTransl) + IntToStr(PercentOf(s.end)) + "%";
     default:
       return {};
   }

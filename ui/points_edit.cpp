@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "lang/texts.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "ui/placement.h"
@@ -105,7 +106,7 @@ void PlaceAnew(int s) {
 
 // One pass: select, adjust, then delete or place anew. False when the command ends.
 bool EditOnce() {
-  ShowStatus(Cp437("Punkt auswählen"));
+  ShowStatus(Text(TextId::SelectPoint));
   WaitForLeftButtonUp();
   const int s = SelectPoint();
   if (s != 0) {

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/error_beep.h"
+#include "lang/texts.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -51,8 +52,8 @@ void DrawEntryDialog(const std::string& title, const EntryDialog& d) {
   DrawRaisedBox(d.x, d.y, d.w, d.h);
   DrawText(title, d.x + d.w / 2 - 4 * TextLength(title) - 8, d.y + 2);
   Rectangle(d.x + 10, d.y + 24, d.fieldWidth + 1, 20, 0, 0, 0);
-  DrawButton("Ok", d.x + d.w - 120, d.y + 25, 38, 18);
-  DrawButton("Cancel", d.x + d.w - 70, d.y + 25, 60, 18);
+  DrawButton(Text(TextId::EntryOk), d.x + d.w - 120, d.y + 25, 38, 18);
+  DrawButton(Text(TextId::EntryCancel), d.x + d.w - 70, d.y + 25, 60, 18);
 }
 
 void ShowEntry(const std::string& buffer, const EntryDialog& d) {

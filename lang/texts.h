@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Every text the program shows, in every language it speaks, looked up by name.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// A new language is one more name here and one more column in every row of the table.
+enum class Language : uint8_t { German, English };
+inline constexpr size_t LanguageCount = 2;
+
+enum class TextId : uint16_t {
+  // Toolbar command names, in command order 1..15 (the status line)
+  CommandExit,
+  CommandNewProject,
+  CommandLoadProject,
+  CommandSaveProject,
+  CommandSaveProjectAs,
+  CommandLoadImages,
+  CommandSaveAllFrames,
+  CommandSaveSomeFrames,
+  CommandAddPoints,
+  CommandEditPoints,
+  CommandCompute,
+  CommandPlay,
+  CommandOptions,
+  CommandInfo,
+  CommandHelp,
+  // Status line
+  PleaseChoose,
+  NotAvailable,
+  SelectPoint,
+  NewRadius,
+  NewStartTransl,
+  NewEndTransl,
+  SavingProject,
+  ProjectSaved,
+  NewProjectDone,
+  SaveFailed,
+  SavingFrame,
+  // Selection screen messages
+  CannotOpenFile,
+  ReadingProject,
+  ReadingImages,
+  ReadingImage,
+  RefusalLine1,
+  RefusalLine2,
+  RefusalLine3,
+  RefusalLine4,
+  RefusalLine5,
+  // Selection screen titles
+  TitleLoadProject,
+  TitleSaveProject,
+  TitleImageName,
+  // File selector
+  SelectorError,
+  SelectorOk,
+  SelectorCancel,
+  // Exit confirmation
+  ReallyExit,
+  ExitOk,
+  ExitCancel,
+  // Entry dialogs
+  EntryOk,
+  EntryCancel,
+  AskFrameName,
+  AskFirstFrame,
+  AskLastFrame,
+  AskFrameCount,
+  AskDivisor,
+  AskStartBlend,
+  AskEndBlend,
+  // Panels
+  OptionsTitle,
+  SaveSomeTitle,
+  InfoTitle,
+  InfoRoom,
+  InfoCountBefore,
+  InfoCountAfter,
+  SaveOneFrameIn,
+  SaveFramesBefore,
+  SaveFramesIn,
+  SaveFramesAfter,
+  OverwriteWarning,
+  SavingFrameCaption,
+  HelpTitle,
+  // Text screen
+  InvalidParameter,
+  NoMouse,
+  NoXms,
+  NoVesa,
+  NoVesaMode,
+  XmsNotReserved,
+  XmsReservedTwice,
+  Farewell,
+  // Files
+  HelpFileName,
+  Count
+};
+inline constexpr size_t TextCount = static_cast<size_t>(TextId::Count);
+
+// One row of the table: the UTF-8 source of the text in each language, and the characters it
+// may take where it is drawn. `room` is the box's inner width in 8-pixel characters, less what
+// the program adds at run time (a number, a file name), which keeps the room the German text
+// leaves it.
+struct TextRow {
+  TextId id;
+  const char* key;
+  uint8_t room;
+  std::array<const char*, LanguageCount> utf8;
+};
+
+// The table in TextId order.
+std::span<const TextRow> TextTable();
+
+// "en" chooses English; any other setting, or none, German.
+Language LanguageOfSetting(std::string_view setting);
+// The language of the host setting QVELOR_LANG.
+Language CurrentLanguage();
+
+// The text in code page 437, in the current language.
+const std::string& Text(TextId id);
+const std::string& TextIn(Language language, TextId id);
+// Command k (1..15) of the toolbar.
+TextId CommandNameText(int k);
