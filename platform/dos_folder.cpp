@@ -11,6 +11,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 
 namespace {
@@ -135,4 +136,37 @@ const FolderEntry* FindByHostName(const std::vector<FolderEntry>& entries, const
     if (entry.hostName == hostName) return &entry;
   }
   return nullptr;
+}
+
+bool HostSearchable(const std::string& hostDir) { return access(hostDir.c_str(), X_OK) == 0; }
+
+void RememberShownName(const std::string& hostDir, const std::string& hostName, const std::string& dosName) {
+  std::map<std::string, std::string>& shown = Shown[hostDir];
+  if (shown.size() > MaxRemembered) shown.clear();
+  shown[hostName] = dosName;
+}
+
+bool FindUnlisted(const std::string& hostDir, const std::string& typedName, FolderEntry& entry) {
+  const std::string wanted = LookupForm(typedName);
+  if (wanted.empty()) return false;
+  std::vector<std::string> candidates;
+  if (auto folder = Shown.find(hostDir); folder != Shown.end()) {
+    for (const auto& [hostName, dosName] : folder->second)
+      if (dosName == wanted) candidates.push_back(hostName);
+  }
+  std::string lower = wanted;
+  for (char& ch : lower) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+  // The upper-case spelling first: in a listing it would win over the others too.
+  for (const std::string& spelling : {wanted, WithoutTrailingBlanks(typedName), lower}) {
+    const std::string hostName = Utf8FromCp437(spelling);
+    if (DosFormOfHostName(hostName) == wanted) candidates.push_back(hostName);
+  }
+  for (const std::string& hostName : candidates) {
+    struct stat info {};
+    if (hostName.find('/') != std::string::npos || lstat(HostJoin(hostDir, hostName).c_str(), &info) != 0) continue;
+    DescribeHostPath(HostJoin(hostDir, hostName), hostName, entry);
+    entry.dosName = wanted;
+    return true;
+  }
+  return false;
 }

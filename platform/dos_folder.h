@@ -31,6 +31,15 @@ bool ListHostFolder(const std::string& hostDir, std::vector<FolderEntry>& entrie
 // The entry whose DOS name equals the lookup form of a typed name; nullptr when none does.
 const FolderEntry* FindByDosName(const std::vector<FolderEntry>& entries, const std::string& typedName);
 const FolderEntry* FindByHostName(const std::vector<FolderEntry>& entries, const std::string& hostName);
+// The entry a typed DOS name leads to in a folder that may be entered but not listed (mode
+// 711): a name shown earlier in this run under that DOS name, else a host name spelt as typed,
+// in lower case or in upper case whose DOS form is the typed name. False when none exists.
+bool FindUnlisted(const std::string& hostDir, const std::string& typedName, FolderEntry& entry);
+// Records the DOS name under which an entry of an unlisted folder was shown, so that the
+// same name leads back to it.
+void RememberShownName(const std::string& hostDir, const std::string& hostName, const std::string& dosName);
+// A folder whose entries can be reached (search permission), listed or not.
+bool HostSearchable(const std::string& hostDir);
 // The attributes, size and time of one host path (a directory gets 10h).
 void DescribeHostPath(const std::string& hostPath, const std::string& hostName, FolderEntry& entry);
 // "a" + "b" -> "a/b", with the root kept as "/".

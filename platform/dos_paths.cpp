@@ -109,6 +109,26 @@ bool ParseDosPath(const std::string& dosPath, ParsedPath& parsed, uint8_t& error
   return true;
 }
 
+// The entry a typed name leads to in a host folder. A folder that may be entered but not
+// listed (mode 711) is asked for the name directly, so the paths below it stay reachable.
+// False with the DOS error when the folder can be neither listed nor entered.
+bool LookUpEntry(const std::string& folder, const std::string& typedName, FolderEntry& entry, bool& found,
+                 uint8_t& error) {
+  std::vector<FolderEntry> entries;
+  found = false;
+  if (ListHostFolder(folder, entries, error, false)) {
+    if (const FolderEntry* match = FindByDosName(entries, typedName)) {
+      entry = *match;
+      found = true;
+    }
+    return true;
+  }
+  if (error != 5 || !HostSearchable(folder)) return false;
+  error = 0;
+  found = FindUnlisted(folder, typedName, entry);
+  return true;
+}
+
 // Walks one folder component down from location; ".." at a drive's root stays there.
 bool StepInto(DosLocation& location, const std::string& component, uint8_t& error) {
   if (component == ".") return true;
@@ -116,15 +136,15 @@ bool StepInto(DosLocation& location, const std::string& component, uint8_t& erro
     if (!location.hostParts.empty()) location.hostParts.pop_back();
     return true;
   }
-  std::vector<FolderEntry> entries;
   std::string folder = HostPathOf(location);
-  if (!ListHostFolder(folder, entries, error, false)) return false;
-  const FolderEntry* match = FindByDosName(entries, component);
-  if (match == nullptr || !IsHostDirectory(HostJoin(folder, match->hostName))) {
+  FolderEntry match;
+  bool found = false;
+  if (!LookUpEntry(folder, component, match, found, error)) return false;
+  if (!found || !IsHostDirectory(HostJoin(folder, match.hostName))) {
     error = 3;
     return false;
   }
-  location.hostParts.push_back(match->hostName);
+  location.hostParts.push_back(match.hostName);
   return true;
 }
 
@@ -222,6 +242,12 @@ bool ResolveDirectory(const std::string& dosPath, DosLocation& location, uint8_t
     }
     if (!StepInto(location, component, error)) return false;
   }
+  // DOS refuses to enter a folder it may not read; here that is one whose entries cannot be
+  // reached (mode 000), which would show no list at all, not even "..".
+  if (!HostSearchable(HostPathOf(location))) {
+    error = 5;
+    return false;
+  }
   error = 0;
   return true;
 }
@@ -243,15 +269,18 @@ bool ResolveTarget(const std::string& dosPath, DosTarget& target, uint8_t& error
   target.lastName = parsed.components.back();
   std::string last = WithoutTrailingBlanks(target.lastName);
   target.dotName = last == "." || last == "..";
-  std::vector<FolderEntry> entries;
   std::string folder = HostPathOf(target.folder);
-  if (!ListHostFolder(folder, entries, error, false)) return false;
-  if (!target.dotName && !last.empty()) {
-    if (const FolderEntry* match = FindByDosName(entries, last)) {
-      target.found = true;
-      DescribeHostPath(HostJoin(folder, match->hostName), match->hostName, target.entry);
-      target.entry.dosName = match->dosName;
-    }
+  if (target.dotName || last.empty()) {
+    std::vector<FolderEntry> entries;
+    if (!ListHostFolder(folder, entries, error, false) && (error != 5 || !HostSearchable(folder))) return false;
+    error = 0;
+    return true;
+  }
+  FolderEntry match;
+  if (!LookUpEntry(folder, last, match, target.found, error)) return false;
+  if (target.found) {
+    DescribeHostPath(HostJoin(folder, match.hostName), match.hostName, target.entry);
+    target.entry.dosName = match.dosName;
   }
   error = 0;
   return true;
@@ -284,12 +313,16 @@ std::string DosNamesOf(const DosLocation& location) {
     std::vector<FolderEntry> entries;
     uint8_t error = 0;
     std::string name;
-    if (ListHostFolder(HostPathOf(walked), entries, error, false)) {
+    const std::string folder = HostPathOf(walked);
+    if (ListHostFolder(folder, entries, error, false)) {
       if (const FolderEntry* entry = FindByHostName(entries, part)) name = entry->dosName;
     }
     if (name.empty()) {
+      // A folder that cannot be listed: the name's own form, remembered so that the path
+      // handed out leads back here (the file selector returns to the caller's folder by it).
       std::string form = DosFormOfHostName(part);
       name = IsValid83(form) ? form : MakeAlias(part);
+      RememberShownName(folder, part, name);
     }
     if (!result.empty()) result += '\\';
     result += name;

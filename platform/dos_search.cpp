@@ -55,7 +55,17 @@ uint8_t StartSearch(const std::string& pattern, uint8_t mask) {
   uint8_t error = 0;
   if (!ResolveTarget(pattern, target, error)) return error;
   std::vector<FolderEntry> entries;
-  if (!ListHostFolder(HostPathOf(target.folder), entries, error)) return error;
+  const std::string folder = HostPathOf(target.folder);
+  if (!ListHostFolder(folder, entries, error)) {
+    // A folder that may be entered but not listed: its "." and "..", and a name without
+    // wildcards when it is there, so that the way out and a typed name still work.
+    if (error != 5 || !HostSearchable(folder)) return error;
+    AddDotEntries(target, target.lastName, mask);
+    if (target.found && MaskAdmits(target.entry.attr, mask)) {
+      Running.matches.push_back(ToDirEntry(target.entry, target.entry.dosName));
+    }
+    return 0;
+  }
   AddDotEntries(target, target.lastName, mask);
   for (const FolderEntry& entry : entries) {
     if (MaskAdmits(entry.attr, mask) && WildcardMatch(target.lastName, entry.dosName)) {

@@ -8,6 +8,8 @@
 
 #include "dos_fixture.h"
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
 
@@ -191,6 +193,89 @@ TEST_F(DosPaths, PrivateFolderStaysReachableWhenTheTemporaryFoldersAreOnNoDrive)
   ASSERT_TRUE(CloseFile(h));
   DosFilesShutdown();
   EXPECT_TRUE(fs::is_empty(Host("Bilder/2024"))) << "nothing left in the drive's folder";
+}
+
+// Permissions as an ordinary user sees them (root reads every folder).
+class DosPermissions : public DosPaths {
+ protected:
+  void SetUp() override {
+    DosPaths::SetUp();
+    MakeDir("locked/inner");
+    MakeDir("locked/Long Folder/deeper");
+    MakeFile("locked/pic.bmp", "picture");
+    MakeDir("closed");
+    MakeFile("closed/in.bmp");
+  }
+  // The test's own folders: the owner's bits stand for what mode 711 and 000 give other users.
+  void Lock() {
+    fs::permissions(Host("locked"), fs::perms(0311));
+    fs::permissions(Host("closed"), fs::perms::none);
+  }
+  std::vector<std::string> Listed(const std::string& pattern) {
+    std::vector<std::string> names;
+    ResetSearch();
+    for (;;) {
+      DirEntry entry;
+      FindEntry(pattern, 0x10, entry);
+      if (FileError != 0) return names;
+      names.push_back(entry.Name);
+    }
+  }
+};
+
+// A folder of mode 711 may be entered but not listed: the names below it are tried directly.
+TEST_F(DosPermissions, AFolderThatCannotBeListedStillLeadsToWhatLiesBelow) {
+  QV_RUN_AS_ORDINARY_USER();
+  Lock();
+  EXPECT_TRUE(ChangeDirectory("\\LOCKED\\INNER")) << int(FileError);
+  EXPECT_EQ("LOCKED\\INNER", CurrentDirectory());
+  EXPECT_TRUE(ChangeDirectory("..\\inner\\.."));
+  EXPECT_EQ("LOCKED", CurrentDirectory());
+  EXPECT_EQ((std::vector<std::string>{".", ".."}), Listed("*.*")) << "the way out is listed";
+  ResetSearch();
+  EXPECT_EQ("PIC.BMP", FindName("pic.bmp")) << "a typed name is found";
+  uint16_t h = 0;
+  ASSERT_TRUE(OpenFileReadOnly(h, "D:\\LOCKED\\PIC.BMP"));
+  CloseFile(h);
+  ASSERT_TRUE(CreateFile(h, "\\LOCKED\\NEW.BMP"));
+  CloseFile(h);
+  EXPECT_TRUE(fs::exists(Host("locked/NEW.BMP")));
+  EXPECT_FALSE(ChangeDirectory("\\LOCKED\\NOPE"));
+  EXPECT_EQ(3, FileError);
+  EXPECT_EQ("LOCKED", CurrentDirectory());
+}
+
+// The selector saves the caller's directory as a DOS path and returns to it by that path, even
+// through a folder that cannot be listed and down to a long name shown under its alias.
+TEST_F(DosPermissions, ADirectoryShownBelowAnUnlistedFolderCanBeReturnedTo) {
+  QV_RUN_AS_ORDINARY_USER();
+  Lock();
+  char saved[PATH_MAX];
+  ASSERT_NE(nullptr, getcwd(saved, sizeof saved));
+  ASSERT_EQ(0, chdir(Host("locked/Long Folder/deeper").c_str()));
+  DosFilesInit();
+  ASSERT_EQ(0, chdir(saved));
+  const std::string here = CurrentDirectory();
+  EXPECT_EQ("LOCKED\\" + MakeAlias("Long Folder") + "\\DEEPER", here);
+  ASSERT_TRUE(ChangeDirectory("\\"));
+  EXPECT_TRUE(ChangeDirectory("\\" + here)) << int(FileError);
+  EXPECT_EQ(here, CurrentDirectory());
+}
+
+// A folder that cannot be read at all (mode 000) is refused as DOS refuses it: access denied,
+// and the current directory stays.
+TEST_F(DosPermissions, AFolderThatCannotBeReadIsNotEntered) {
+  QV_RUN_AS_ORDINARY_USER();
+  Lock();
+  ASSERT_TRUE(ChangeDirectory("\\BILDER"));
+  for (const char* path : {"\\CLOSED", "..\\closed", "D:\\CLOSED\\"}) {
+    EXPECT_FALSE(ChangeDirectory(path)) << path;
+    EXPECT_EQ(5, FileError) << path;
+    EXPECT_EQ("BILDER", CurrentDirectory()) << path;
+  }
+  uint16_t h = 0;
+  EXPECT_FALSE(OpenFileReadOnly(h, "\\CLOSED\\IN.BMP"));
+  EXPECT_NE(0, FileError);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <climits>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -19,6 +20,7 @@
 #include "selector/selector_draw.h"
 #include "selector/selector_event.h"
 #include "selector/selector_state.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"
 
@@ -571,6 +573,42 @@ TEST_F(Dialog, SavingNeverTouchesAHiddenFileOfThatName) {
   std::string content;
   in >> content;
   EXPECT_EQ(content, "precious");
+}
+
+// Folders of other users as an ordinary user sees them: one that may be entered but not
+// listed (711) and one that cannot be read at all (000).
+TEST_F(Dialog, UnreadableFoldersNeitherBlockTheWayNorKeepTheCaller) {
+  QV_RUN_AS_ORDINARY_USER();
+  fs::create_directories(d_ / "locked" / "Long Folder");
+  fs::create_directories(d_ / "locked" / "inner");
+  fs::create_directories(d_ / "closed");
+  Touch(d_ / "locked" / "inner" / "pic.bmp");
+  // The owner's bits of the test's own folders stand for what other users' folders give.
+  fs::permissions(d_ / "locked", fs::perms(0311));
+  fs::permissions(d_ / "closed", fs::perms::none);
+  struct Unlock {
+    fs::path locked, closed;
+    ~Unlock() {
+      fs::permissions(locked, fs::perms::owner_all);
+      fs::permissions(closed, fs::perms::owner_all);
+    }
+  } unlock{d_ / "locked", d_ / "closed"};
+  char saved[PATH_MAX];
+  ASSERT_NE(nullptr, getcwd(saved, sizeof saved));
+  ASSERT_EQ(0, chdir((d_ / "locked" / "Long Folder").c_str()));
+  DosFilesInit();  // the caller's directory below the folder that cannot be listed
+  ASSERT_EQ(0, chdir(saved));
+  const std::string callers = CurrentDirectory();
+  ASSERT_EQ(4, CurrentDrive());
+  EXPECT_EQ(Select(Clear() + "type \\locked\\inner\\pic.bmp\nkey Enter\n"), "D:\\LOCKED\\INNER\\PIC.BMP");
+  EXPECT_EQ(callers, CurrentDirectory());
+  EXPECT_EQ(Select(Clear() + "type \\\nkey Enter\n" + Clear(3) + "type closed\nkey Enter\nkey Esc\n"), "");
+  EXPECT_EQ(4, CurrentDrive());
+  EXPECT_EQ(callers, CurrentDirectory()) << "the caller's directory comes back";
+  // The refused folder leaves the dialog where it was.
+  EXPECT_EQ(Select(Clear() + "type \\\nkey Enter\n" + Clear(3) + "type closed\nkey Enter\n" +
+                   Clear(6) + "type face.bmp\nkey Enter\n"),
+            "D:\\FACE.BMP");
 }
 
 // ---- The real program --------------------------------------------------------------------
