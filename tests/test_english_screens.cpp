@@ -29,7 +29,7 @@ std::vector<Box> BoxesOf(const std::string& snap, int W, int H) {
   // An entry dialog's title strip: the raised box's inside, above the entry field.
   const auto entryTitle = [](int x, int y) { return Box{x + 2, y + 2, 336, 16}; };
   // The status line keeps the name of the command whose dialog is open.
-  if (snap == "status" || snap == "refused") return {status};
+  if (snap == "status" || snap == "refused" || snap == "select" || snap == "radius") return {status};
   if (snap == "info") return {status, {cx - 14, cy - 31, 116, 16}, {cx - 92, cy, 194, 32}};
   if (snap == "options") return {status, {cx - 24, cy - 45, 201, 16}, entryTitle(cx - 170, cy - 10)};
   if (snap == "saveall") return {status, {cx - 207, cy - 50, 424, 36}, entryTitle(cx - 170, cy)};
@@ -84,6 +84,8 @@ class EnglishScreens : public ::testing::TestWithParam<bool> {
            "click 190 12\nwait 50\nsnap saveall.png\nkey Esc\nwait 50\n"
            "click 215 12\nwait 50\nsnap savesome.png\nkey Esc\nwait 20\nkey Esc\nwait 50\n"
            "click 125 12\nwait 50\nsnap saveas.png\nkey Esc\nwait 50\n"
+           "click 280 12\nwait 50\nsnap select.png\nkey Esc\nwait 50\n"
+           "click 250 12\nwait 50\nkey +\nwait 20\nsnap radius.png\nkey Enter\nwait 50\n"
            "click 10 12\nwait 50\nclick " + std::to_string(W / 2 - 35) + " " + std::to_string(H / 2 + 10) +
            "\nwait 50\n";
   }
@@ -108,7 +110,7 @@ TEST_P(EnglishScreens, EveryTextStaysInsideTheBoxOfItsGermanText) {
   EXPECT_NE(en.out.find("... see you again with Quintavelorn ..."), std::string::npos) << en.out;
 
   for (const char* name : {"status", "refused", "help", "exit", "imagename", "badimage", "info", "options", "saveall",
-                           "savesome", "saveas"}) {
+                           "savesome", "saveas", "select", "radius"}) {
     const std::string snap = name;
     PngImage a, b;
     ASSERT_TRUE(ReadPng(german + "/" + snap + ".png", a)) << snap;
