@@ -2,6 +2,7 @@
 #include "app/command_dispatch.h"
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "app/toolbar.h"
 #include "files/image_pair.h"
 #include "files/project_commands.h"
@@ -18,30 +19,30 @@
 // nothing of the toolbar.
 void RunCommand(int command) {
   switch (command) {
-    case 1: App.quitRequested = ExitCommand(); break;
-    case 2: NewProjectCommand(); break;
-    case 3: LoadProjectCommand(); break;
-    case 4:
+    case Command::Exit: App.quitRequested = ExitCommand(); break;
+    case Command::NewProject: NewProjectCommand(); break;
+    case Command::LoadProject: LoadProjectCommand(); break;
+    case Command::SaveProject:
       SaveProjectCommand();
       DrawToolbarButtons();
       break;
-    case 5: SaveProjectAsCommand(); break;
-    case 6: LoadImagePair(); break;
-    case 7: SaveAllFramesCommand(); break;
-    case 8: SaveSomeFramesCommand(); break;
-    case 9:
+    case Command::SaveProjectAs: SaveProjectAsCommand(); break;
+    case Command::LoadImages: LoadImagePair(); break;
+    case Command::SaveAllFrames: SaveAllFramesCommand(); break;
+    case Command::SaveSomeFrames: SaveSomeFramesCommand(); break;
+    case Command::AddPoints:
       AddPointsCommand();
       DrawToolbarButtons();
       break;
-    case 10:
+    case Command::EditPoints:
       EditPointsCommand();
       DrawToolbarButtons();
       break;
-    case 11: ComputeSequence(); break;
-    case 12: PlaySequence(); break;
-    case 13: OptionsCommand(); break;
-    case 14: InfoCommand(); break;
-    case 15: HelpCommand(); break;
+    case Command::Compute: ComputeSequence(); break;
+    case Command::Play: PlaySequence(); break;
+    case Command::Options: OptionsCommand(); break;
+    case Command::Info: InfoCommand(); break;
+    case Command::Help: HelpCommand(); break;
     default: break;
   }
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Runs toolbar command k (1 ... 15); command 1's answer becomes App.quitRequested.
+// Runs toolbar command k (Command::Exit ... Command::Help); the answer of Command::Exit becomes
+// App.quitRequested.
 void RunCommand(int command);

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/command_dispatch.h"
+#include "app/commands.h"
 #include "app/error_beep.h"
 #include "app/icons.h"
 #include "lang/texts.h"
@@ -103,7 +104,7 @@ int ButtonUnderPointer() {
   const int px = App.pointerX;
   const int py = App.pointerY;
   if (py < 1 || py > 26) return 0;
-  for (int k = 1; k <= 15; ++k) {
+  for (int k = 1; k <= Command::Count; ++k) {
     if (App.buttonX[k] <= px && px <= App.buttonX[k] + 25) return k;
   }
   return 0;
@@ -188,16 +189,18 @@ void RefreshAvailability() {
   SetFrameSize();
   const bool haveImage = !App.images[1].fileName.empty();
   const bool havePoints = haveImage && App.pointCount > 0;
-  for (int k = 1; k <= 15; ++k) App.available[k] = true;
-  App.available[7] = App.available[8] = App.available[12] = App.framesComputed;
-  App.available[4] = App.projectModified;
-  App.available[5] = App.available[9] = App.available[13] = App.available[14] = haveImage;
-  App.available[10] = havePoints;
-  App.available[11] = havePoints && SequenceFitsStore() && FrameCanBeShown();
+  for (int k = 1; k <= Command::Count; ++k) App.available[k] = true;
+  App.available[Command::SaveAllFrames] = App.available[Command::SaveSomeFrames] =
+      App.available[Command::Play] = App.framesComputed;
+  App.available[Command::SaveProject] = App.projectModified;
+  App.available[Command::SaveProjectAs] = App.available[Command::AddPoints] =
+      App.available[Command::Options] = App.available[Command::Info] = haveImage;
+  App.available[Command::EditPoints] = havePoints;
+  App.available[Command::Compute] = havePoints && SequenceFitsStore() && FrameCanBeShown();
 }
 
 void DrawButtonState(int button, int state) {
-  if (button < 1 || button > 15 || state < 0 || state > 3) return;
+  if (button < 1 || button > Command::Count || state < 0 || state > 3) return;
   const int bx = App.buttonX[button];
   const ButtonLook& look = Looks[state];
   DrawBevel(bx, look);
@@ -208,7 +211,7 @@ void DrawButtonState(int button, int state) {
 void DrawToolbarButtons() {
   StatusButton = 0;
   RefreshAvailability();
-  for (int k = 1; k <= 15; ++k) DrawButtonState(k, App.available[k] ? 0 : 3);
+  for (int k = 1; k <= Command::Count; ++k) DrawButtonState(k, App.available[k] ? 0 : 3);
 }
 
 // Every mouse reading of the loop is looked at, the first one ShowPointer's, and nothing in

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The fifteen toolbar commands by name. Each number is its button's place from the left (1 ...
+// 15) and indexes App.available and App.commandNames, so the names stay plain numbers.
+namespace Command {
+enum Id : int {
+  Exit = 1,
+  NewProject = 2,
+  LoadProject = 3,
+  SaveProject = 4,
+  SaveProjectAs = 5,
+  LoadImages = 6,
+  SaveAllFrames = 7,
+  SaveSomeFrames = 8,
+  AddPoints = 9,
+  EditPoints = 10,
+  Compute = 11,
+  Play = 12,
+  Options = 13,
+  Info = 14,
+  Help = 15,
+};
+constexpr int Count = 15;
+}  // namespace Command
