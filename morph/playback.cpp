@@ -5,6 +5,7 @@
 #include "app/error_beep.h"
 #include "files/frame_store.h"
 #include "morph/frame_engine.h"
+#include "platform/bios_keys.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
 #include "platform/vga_screen.h"
@@ -39,7 +40,7 @@ void Pause(PlaybackControl& control) {
 }  // namespace
 
 void ApplyPlaybackKey(uint8_t key, PlaybackControl& control) {
-  if (key == 13 || key == 27) {
+  if (key == BiosChar::Enter || key == BiosChar::Esc) {
     control.stop = true;
   } else if (key == '+') {
     if (control.delayMs < LongestDelayMs) control.delayMs += DelayStepMs;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "selector/selector_event.h"
 
+#include "platform/bios_keys.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -11,25 +12,8 @@ namespace {
 
 using namespace SelectorLayout;
 
-constexpr uint8_t CursorBlockChar = 0xE0;
-constexpr uint8_t EnterChar = 0x0D, EscChar = 0x1B, TabChar = 0x09, BackspaceChar = 0x08;
-constexpr uint8_t TabScan = 0x0F, BackspaceScan = 0x0E;
 constexpr uint8_t FirstTypedChar = 0x1F;
 constexpr size_t MaxNameLength = 255;
-
-enum NavScan : uint8_t {
-  UpScan = 0x48,
-  DownScan = 0x50,
-  LeftScan = 0x4B,
-  RightScan = 0x4D,
-  PgUpScan = 0x49,
-  PgDnScan = 0x51,
-  HomeScan = 0x47,
-  EndScan = 0x4F,
-  CtrlHomeScan = 0x77,
-  CtrlEndScan = 0x75,
-  DelScan = 0x53,
-};
 
 struct PointerReading {
   int16_t x, y;
@@ -48,34 +32,34 @@ PointerReading ReadPointer() {
 // them back in range, which is what makes End scroll by one row.
 bool NameFieldKey(SelectorState& s, uint8_t scan) {
   switch (scan) {
-    case UpScan:
+    case BiosScan::Up:
       s.Focus = DirBox;
       return true;
-    case DownScan:
+    case BiosScan::Down:
       s.Focus = FileBox;
       return true;
-    case LeftScan:
+    case BiosScan::Left:
       --s.CursorPos;
       return true;
-    case RightScan:
+    case BiosScan::Right:
       ++s.CursorPos;
       return true;
-    case PgUpScan:
-    case PgDnScan:
+    case BiosScan::PgUp:
+    case BiosScan::PgDn:
       return true;
-    case HomeScan:
+    case BiosScan::Home:
       s.CursorPos = s.ScrollPos;
       return true;
-    case EndScan:
+    case BiosScan::End:
       s.CursorPos = static_cast<uint8_t>(s.ScrollPos + NameColumns);
       return true;
-    case CtrlHomeScan:
+    case BiosScan::CtrlHome:
       s.CursorPos = 1;
       return true;
-    case CtrlEndScan:
+    case BiosScan::CtrlEnd:
       s.CursorPos = static_cast<uint8_t>(s.NameText.size() + 1);
       return true;
-    case DelScan:
+    case BiosScan::Del:
       if (s.CursorPos >= 1 && s.CursorPos <= s.NameText.size()) s.NameText.erase(s.CursorPos - 1, 1);
       return true;
     default:
@@ -86,31 +70,31 @@ bool NameFieldKey(SelectorState& s, uint8_t scan) {
 bool ListKey(uint16_t& sel, uint16_t top, uint16_t count, int rows, uint8_t scan) {
   const int page = rows - 1;
   switch (scan) {
-    case UpScan:
+    case BiosScan::Up:
       --sel;
       return true;
-    case DownScan:
+    case BiosScan::Down:
       ++sel;
       return true;
-    case PgUpScan:
+    case BiosScan::PgUp:
       sel = static_cast<uint16_t>(sel - page);
       return true;
-    case PgDnScan:
+    case BiosScan::PgDn:
       sel = static_cast<uint16_t>(sel + page);
       return true;
-    case HomeScan:
+    case BiosScan::Home:
       sel = top;
       return true;
-    case EndScan:
+    case BiosScan::End:
       sel = static_cast<uint16_t>(top + rows);
       return true;
-    case CtrlHomeScan:
+    case BiosScan::CtrlHome:
       sel = 0;
       return true;
-    case CtrlEndScan:
+    case BiosScan::CtrlEnd:
       sel = count;
       return true;
-    case DelScan:
+    case BiosScan::Del:
       return true;
     default:
       return false;
@@ -118,8 +102,8 @@ bool ListKey(uint16_t& sel, uint16_t top, uint16_t count, int rows, uint8_t scan
 }
 
 bool FileListKey(SelectorState& s, uint8_t scan) {
-  if (scan == LeftScan) return true;
-  if (scan == RightScan) {
+  if (scan == BiosScan::Left) return true;
+  if (scan == BiosScan::Right) {
     s.Focus = DirBox;
     return true;
   }
@@ -127,8 +111,8 @@ bool FileListKey(SelectorState& s, uint8_t scan) {
 }
 
 bool DirListKey(SelectorState& s, uint8_t scan) {
-  if (scan == RightScan) return true;
-  if (scan == LeftScan) {
+  if (scan == BiosScan::Right) return true;
+  if (scan == BiosScan::Left) {
     s.Focus = FileBox;
     return true;
   }
@@ -143,7 +127,7 @@ void ClearFocusedDirty(SelectorState& s) {
 
 // Returns whether the key is still free to be taken as a typed character.
 bool NavigationKeys(SelectorState& s, const SelectorInput& in) {
-  if (in.Char != CursorBlockChar) return true;
+  if (in.Char != BiosChar::CursorBlock) return true;
   bool known = s.Focus == NameBox   ? NameFieldKey(s, in.Scan)
                : s.Focus == FileBox ? FileListKey(s, in.Scan)
                                     : DirListKey(s, in.Scan);
@@ -308,21 +292,21 @@ void HandleSelectorInput(SelectorState& s, const SelectorInput& in) {
   s.DirsDirty = s.Focus == DirBox;
   s.PrevFocus = s.Focus;
   bool unclaimed = NavigationKeys(s, in);
-  if (in.Char == EnterChar || (in.Left && OkButton.Holds(in.x, in.y))) {
+  if (in.Char == BiosChar::Enter || (in.Left && OkButton.Holds(in.x, in.y))) {
     s.Rebuild = true;
     unclaimed = false;
     AcceptFocused(s);
   }
-  if (in.Scan == TabScan && (in.Char == TabChar || in.Char == 0)) {
-    s.Focus = in.Char == TabChar ? static_cast<uint8_t>((s.Focus + 1) % 3)
+  if (in.Scan == BiosScan::Tab && (in.Char == BiosChar::Tab || in.Char == 0)) {
+    s.Focus = in.Char == BiosChar::Tab ? static_cast<uint8_t>((s.Focus + 1) % 3)
                                  : static_cast<uint8_t>((s.Focus + 2) % 3);
     unclaimed = false;
   }
-  if (in.Char == BackspaceChar && in.Scan == BackspaceScan) {
+  if (in.Char == BiosChar::Backspace && in.Scan == BiosScan::Backspace) {
     Backspace(s);
     unclaimed = false;
   }
-  if (in.Char == EscChar || (in.Left && CancelButton.Holds(in.x, in.y))) {
+  if (in.Char == BiosChar::Esc || (in.Left && CancelButton.Holds(in.x, in.y))) {
     s.Result.clear();
     s.Done = true;
     unclaimed = false;

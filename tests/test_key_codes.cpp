@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "platform/bios_keys.h"
 #include "platform/host/key_codes.h"
 #include "platform/host/sdl_keys.h"
 
@@ -41,6 +42,23 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedCase{"3", '3', 0x04}, NamedCase{"0", '0', 0x0B}, NamedCase{"a", 'a', 0x1E},
                     NamedCase{"A", 'A', 0x1E}, NamedCase{"shift+a", 'A', 0x1E}, NamedCase{"shift+1", '!', 0x02},
                     NamedCase{"ctrl+c", 0x03, 0x2E}, NamedCase{"alt+x", 0x00, 0x2D}, NamedCase{"alt+1", 0x00, 0x78}));
+
+// The codes the program compares with are the ones the hosts put into the buffer.
+INSTANTIATE_TEST_SUITE_P(
+    TheProgramsNames, KeyNames,
+    testing::Values(NamedCase{"Backspace", BiosChar::Backspace, BiosScan::Backspace},
+                    NamedCase{"Tab", BiosChar::Tab, BiosScan::Tab}, NamedCase{"Enter", BiosChar::Enter, 0x1C},
+                    NamedCase{"Esc", BiosChar::Esc, 0x01}, NamedCase{"Up", BiosChar::CursorBlock, BiosScan::Up},
+                    NamedCase{"Down", BiosChar::CursorBlock, BiosScan::Down},
+                    NamedCase{"Left", BiosChar::CursorBlock, BiosScan::Left},
+                    NamedCase{"Right", BiosChar::CursorBlock, BiosScan::Right},
+                    NamedCase{"PgUp", BiosChar::CursorBlock, BiosScan::PgUp},
+                    NamedCase{"PgDn", BiosChar::CursorBlock, BiosScan::PgDn},
+                    NamedCase{"Home", BiosChar::CursorBlock, BiosScan::Home},
+                    NamedCase{"End", BiosChar::CursorBlock, BiosScan::End},
+                    NamedCase{"Del", BiosChar::CursorBlock, BiosScan::Del},
+                    NamedCase{"ctrl+Home", BiosChar::CursorBlock, BiosScan::CtrlHome},
+                    NamedCase{"ctrl+End", BiosChar::CursorBlock, BiosScan::CtrlEnd}));
 
 TEST(KeyNamesRefused, UnknownOrImpossibleKeys) {
   BiosKey key;

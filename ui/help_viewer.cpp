@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/error_beep.h"
 #include "lang/texts.h"
+#include "platform/bios_keys.h"
 #include "platform/dos_files.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
@@ -18,10 +19,6 @@ constexpr uint32_t PageRows = 15;
 constexpr int PageColumns = 60;
 constexpr uint8_t CarriageReturn = 13;
 
-constexpr uint8_t ScanUp = 0x48;
-constexpr uint8_t ScanPageUp = 0x49;
-constexpr uint8_t ScanDown = 0x50;
-constexpr uint8_t ScanPageDown = 0x51;
 
 // Reads the help file from its start in blocks. One host read per byte made the line count
 // of a file of some megabytes take seconds, at every page near its end again. Only one block
@@ -99,16 +96,16 @@ uint32_t CountHelpLines(uint16_t handle) {
 bool ScrollHelp(uint8_t scanCode, uint32_t lines, uint32_t& top) {
   const uint32_t lastPage = lines > PageRows ? lines - PageRows : 0;
   switch (scanCode) {
-    case ScanUp:
+    case BiosScan::Up:
       if (top > 0) --top;
       return true;
-    case ScanPageUp:
+    case BiosScan::PgUp:
       top = top >= 10 ? top - 10 : 0;
       return true;
-    case ScanDown:
+    case BiosScan::Down:
       if (top + PageRows < lines) ++top;
       return true;
-    case ScanPageDown:
+    case BiosScan::PgDn:
       top = std::min(top + 10, lastPage);
       return true;
     default:

@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/error_beep.h"
+#include "platform/bios_keys.h"
 #include "platform/keyboard.h"
 #include "ui/placement.h"
 #include "ui/widgets.h"
@@ -22,15 +23,15 @@ bool AwaitStartClick() {
     uint8_t scanCode = 0;
     App.lastKey = ReadKey(scanCode);
     switch (App.lastKey) {
-      case 8:
+      case BiosChar::Backspace:
         if (App.pointCount > 0) {
           ErasePointMarkers(App.pointCount);
           --App.pointCount;
         }
         App.framesComputed = false;
         break;
-      case 13:
-      case 27:
+      case BiosChar::Enter:
+      case BiosChar::Esc:
         return false;
       default:
         ApplyNewPointKey(App.lastKey);

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "lang/texts.h"
+#include "platform/bios_keys.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "ui/placement.h"
@@ -70,7 +71,7 @@ Outcome Adjust(int s) {
     uint8_t scanCode = 0;
     App.lastKey = ReadKey(scanCode);
     switch (App.lastKey) {
-      case 8:
+      case BiosChar::Backspace:
         if (s == 0) {
           otherKey = true;
         } else {
@@ -78,8 +79,8 @@ Outcome Adjust(int s) {
           return Outcome::Deleted;
         }
         break;
-      case 13:
-      case 27:
+      case BiosChar::Enter:
+      case BiosChar::Esc:
         return Outcome::Done;
       default:
         if (!ApplyNewPointKey(App.lastKey)) otherKey = true;

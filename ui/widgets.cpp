@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/error_beep.h"
 #include "lang/texts.h"
+#include "platform/bios_keys.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -16,9 +17,6 @@ constexpr size_t MaxStringLength = 255;
 constexpr uint8_t FaceGrey = 191;
 constexpr uint8_t ShadowGrey = 100;
 
-constexpr uint8_t KeyBackspace = 8;
-constexpr uint8_t KeyEnter = 13;
-constexpr uint8_t KeyEsc = 27;
 
 std::string Clipped(const std::string& text) { return text.substr(0, std::min(text.size(), MaxStringLength)); }
 
@@ -128,11 +126,11 @@ EntryEnd RunEntry(const EntryDialog& d, std::string& buffer, size_t capacity, bo
     ShowEntry(buffer, d);
     if (WaitForKeyOrClick()) {
       const uint8_t c = TakeKey();
-      if (c == KeyBackspace) {
+      if (c == BiosChar::Backspace) {
         if (!buffer.empty()) buffer.pop_back();
-      } else if (c == KeyEnter) {
+      } else if (c == BiosChar::Enter) {
         if (!buffer.empty()) return EntryEnd::Accepted;
-      } else if (c == KeyEsc) {
+      } else if (c == BiosChar::Esc) {
         return EntryEnd::Cancelled;
       } else if (accepts(c)) {
         if (buffer.size() < capacity) buffer.push_back(static_cast<char>(c));
