@@ -136,4 +136,25 @@ INSTANTIATE_TEST_SUITE_P(
                     SdlCase{SDLK_x, SDL_SCANCODE_X, KMOD_LALT, true, 0x00, 0x2D},
                     SdlCase{SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, false, 0, 0}));
 
+struct ToggleCase {
+  SDL_Keycode sym;
+  Uint16 mod;
+  bool toggles;
+};
+
+TEST(SdlKeys, OnlyAltEnterSwitchesToFullScreen) {
+  const ToggleCase cases[] = {
+      {SDLK_RETURN, KMOD_LALT, true},  {SDLK_RETURN, KMOD_RALT, true},
+      {SDLK_KP_ENTER, KMOD_LALT, true}, {SDLK_RETURN, KMOD_LALT | KMOD_LSHIFT, true},
+      {SDLK_RETURN, KMOD_NONE, false}, {SDLK_RETURN, KMOD_LCTRL, false},
+      {SDLK_RETURN, KMOD_LCTRL | KMOD_LALT, false}, {SDLK_x, KMOD_LALT, false},
+  };
+  for (const ToggleCase& c : cases) {
+    SDL_Keysym keysym{};
+    keysym.sym = c.sym;
+    keysym.mod = c.mod;
+    EXPECT_EQ(IsFullScreenToggle(keysym), c.toggles) << c.sym << " " << c.mod;
+  }
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/host/mouse_units.h"
 #include "platform/host/sdl_keys.h"
 #include "platform/host/speaker.h"
+#include "platform/host/window_icon.h"
 #include "platform/screen_state.h"
 #include "platform/settings.h"
 #include "platform/text_screen.h"
@@ -100,12 +101,22 @@ int ScaleFor(int logicalW, int logicalH) {
   return scale;
 }
 
+void SetWindowIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(WindowIconRgba), WindowIconEdge,
+                                                         WindowIconEdge, 32, WindowIconEdge * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;  // a window without its icon still works
+  SDL_SetWindowIcon(V.window, icon);
+  SDL_FreeSurface(icon);
+}
+
 bool EnsureWindow(int logicalW, int logicalH) {
   if (V.window) return true;
   const int scale = ScaleFor(logicalW, logicalH);
   V.window = SDL_CreateWindow("Quintavelorn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, logicalW * scale,
                               logicalH * scale, SDL_WINDOW_RESIZABLE);
   if (!V.window) return false;
+  SetWindowIcon();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   V.renderer = SDL_CreateRenderer(V.window, -1, SDL_RENDERER_ACCELERATED);
   if (!V.renderer) V.renderer = SDL_CreateRenderer(V.window, -1, SDL_RENDERER_SOFTWARE);
@@ -189,8 +200,22 @@ void PointerFromWindow(int wx, int wy) {
   SourcePixelAt(OutputRect(), V.srcW, V.srcH, ox, oy, In.pointer.x, In.pointer.y);
 }
 
+// The desktop's own size: the picture is fitted into it with its aspect, as into any window.
+void ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(V.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(V.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  V.dirty = true;
+}
+
 void KeyDown(const SDL_KeyboardEvent& e) {
   In.swallowText = false;
+  if (IsFullScreenToggle(e.keysym)) {
+    // Held down, the key repeats: one switch per press.
+    if (!e.repeat && V.window) ToggleFullScreen();
+    In.pendingScan = 0;
+    In.swallowText = true;
+    return;
+  }
   In.pendingScan = PcScanFromSdl(e.keysym.scancode);
   BiosKey key;
   if (BiosKeyFromSdlKey(e.keysym, key)) {

@@ -98,3 +98,8 @@ bool BiosKeyFromSdlKey(const SDL_Keysym& keysym, BiosKey& key) {
   }
   return false;
 }
+
+bool IsFullScreenToggle(const SDL_Keysym& keysym) {
+  const bool enter = keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER;
+  return enter && (keysym.mod & KMOD_ALT) && !(keysym.mod & KMOD_CTRL);
+}

@@ -10,3 +10,6 @@
 bool BiosKeyFromSdlKey(const SDL_Keysym& keysym, BiosKey& key);
 // The PC scan code of the key at this place on the keyboard, 0 when it has none.
 uint8_t PcScanFromSdl(SDL_Scancode scancode);
+// Alt+Enter switches the window to full screen and back; the program never sees it. Ctrl+Alt
+// stays a chord of its own (AltGr on some hosts).
+bool IsFullScreenToggle(const SDL_Keysym& keysym);
