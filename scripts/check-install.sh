@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs a build into a fresh prefix and uses it as an ordinary user would: checks the
+# layout, runs the validators that are installed, makes the prefix read-only and runs the
+# installed program headless as an unprivileged user whose current folder is a new home,
+# where it must save a project and frames while reading its help and samples from the prefix.
+#   check-install.sh BUILD_DIR [--with-import]
+set -euo pipefail
+
+build="$1"
+with_import="${2:-}"
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+note() { echo "note: $*" >&2; }
+
+# The root's name is a valid 8.3 name once upper-cased, so the home's DOS path is known.
+root="$(mktemp -d /tmp/qvXXXXXX)"
+cleanup() { chmod -R u+w "$root" 2>/dev/null || true; rm -rf "$root"; }
+trap cleanup EXIT
+chmod 755 "$root"
+prefix="$root/usr"
+home="$root/home"
+dos_home="C:\\TMP\\$(basename "$root" | tr '[:lower:]' '[:upper:]')\\HOME"
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+# Layout.
+program_dir="$prefix/lib/quintavelorn"
+expect_file() { [[ -f "$1" ]] || fail "missing $1"; }
+for f in qvelor qvelor.txt FACE.BMP CAT.BMP; do expect_file "$program_dir/$f"; done
+[[ -x "$program_dir/qvelor" ]] || fail "$program_dir/qvelor is not executable"
+link="$(readlink "$prefix/bin/qvelor" || true)"
+[[ "$link" == "../lib/quintavelorn/qvelor" ]] || fail "bin/qvelor should be a relative link to the program, is '$link'"
+tools=(qvelor-render)
+[[ "$with_import" == --with-import ]] && tools+=(qvelor-import)
+for t in "${tools[@]}"; do
+  [[ -x "$prefix/bin/$t" && ! -L "$prefix/bin/$t" ]] || fail "missing command bin/$t"
+  expect_file "$prefix/share/man/man1/$t.1"
+  "$prefix/bin/$t" --help >/dev/null || fail "$t --help failed"
+done
+expect_file "$prefix/share/man/man1/qvelor.1"
+desktop="$prefix/share/applications/quintavelorn.desktop"
+metainfo="$prefix/share/metainfo/org.quintavelorn.Quintavelorn.metainfo.xml"
+expect_file "$desktop"
+expect_file "$metainfo"
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}'; }
+for size in 16 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/quintavelorn.png"
+  if [[ -f "$icon" ]]; then
+    [[ "$(png_size "$icon")" == "${size}x${size}" ]] || fail "$icon is $(png_size "$icon")"
+  else
+    fail "missing $icon"
+  fi
+done
+
+# Validators, where the machine has them.
+if command -v desktop-file-validate >/dev/null; then
+  out="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $out"
+  [[ -z "$out" ]] || fail "desktop-file-validate: $out"
+else
+  note "desktop-file-validate is not installed"
+fi
+if command -v appstreamcli >/dev/null; then
+  out="$(appstreamcli validate --no-net "$metainfo" 2>&1)" || fail "appstreamcli: $out"
+else
+  note "appstreamcli is not installed"
+fi
+if command -v man >/dev/null; then
+  for page in "$prefix"/share/man/man1/*.1; do
+    out="$(man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)" || fail "man $page failed"
+    [[ -z "$out" ]] || fail "man --warnings $page: $out"
+  done
+else
+  note "man is not installed"
+fi
+
+# A session from the read-only prefix: the help, the sample pair from the program's folder,
+# one point, the project saved into the home folder, frames computed and saved beside it, exit.
+chmod -R a-w,a+rX "$prefix"
+mkdir "$home"
+script="$root/session.script"
+{
+  echo "click 622 12"; echo "wait 100"; echo "snap help.png"; echo "key Esc"; echo "wait 100"
+  echo "click 165 12"; echo "wait 50"; echo "key Backspace Backspace Backspace Backspace Backspace"
+  echo "type FACE.BMP"; echo "key Enter"; echo "wait 50"
+  echo "key Backspace Backspace Backspace Backspace Backspace"; echo "type CAT.BMP"; echo "key Enter"
+  echo "wait 50"
+  echo "click 250 12"; echo "wait 50"; echo "click 160 130"; echo "click 480 130"; echo "key Enter"
+  echo "wait 50"
+  echo "click 130 12"; echo "wait 50"; echo "key Backspace Backspace Backspace Backspace Backspace"
+  echo "type $dos_home\\MINE.QVX"; echo "key Enter"; echo "wait 100"
+  echo "click 310 12"; echo "wait 100"
+  echo "click 190 12"; echo "wait 50"; echo "type FR"; echo "key Enter"; echo "wait 100"
+  echo "click 10 12"; echo "wait 50"; echo "click 280 250"; echo "wait 100"
+} >"$script"
+chmod 644 "$script"
+
+run_as=()
+if [[ "$(id -u)" == 0 ]]; then
+  chown nobody "$home"
+  if command -v setpriv >/dev/null; then
+    run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  else
+    run_as=(runuser -u nobody --)
+  fi
+else
+  note "not root: the session runs as $(id -un)"
+fi
+status=0
+(cd "$home" && env -i PATH=/usr/bin:/bin HOME="$home" QVELOR_SCRIPT="$script" \
+   ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
+   "${run_as[@]}" "$prefix/bin/qvelor" >"$root/out.txt" 2>"$root/err.txt") || status=$?
+[[ "$status" == 0 ]] || fail "the installed program ended with $status: $(cat "$root/err.txt")"
+if grep -q tone "$root/err.txt"; then fail "the session was refused somewhere (an error beep): $(cat "$root/err.txt")"; fi
+[[ -s "$home/help.png" ]] || fail "no snapshot of the help viewer"
+[[ -s "$home/MINE.QVX" ]] || fail "the project was not saved into the home folder"
+frames=("$home"/FR0[1-8].bmp)
+[[ "${#frames[@]}" == 8 && -s "$home/FR08.bmp" ]] || fail "the frames were not saved into the home folder: $(ls "$home")"
+strays="$(find "$prefix" -newer "$script" 2>/dev/null)"
+[[ -z "$strays" ]] || fail "the session wrote into the prefix: $strays"
+
+if [[ "$failures" -gt 0 ]]; then
+  echo "$failures check(s) of the installed tree failed" >&2
+  exit 1
+fi
+echo "installed tree OK"
