@@ -19,7 +19,8 @@
 namespace {
 
 constexpr uint8_t TextColour = 12;
-constexpr size_t SelectionScreenChars = 38;  // from x = 10 on the 320-pixel screen
+// From x = 10 in steps of 9 pixels, the 35th character would start past the right edge.
+constexpr size_t SelectionScreenChars = 34;
 
 void DarkenScreen() {
   const int W = App.screenWidth, H = App.screenHeight;

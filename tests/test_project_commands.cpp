@@ -196,6 +196,23 @@ TEST_F(ProjectCommands, SaveAsCancelledOrFailedKeepsTheEarlierName) {
   EXPECT_EQ(Beeps(), 1);
 }
 
+// The selection screen shows 34 characters from x = 10; a longer name keeps its end in sight.
+TEST_F(ProjectCommands, AFailedSaveShowsTheEndOfALongNameOnTheScreen) {
+  fs::create_directories(folder / "ABCDEFGH" / "ABCDEFGH" / "ABCDEFGH");
+  const std::string name = "D:\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\LONGNAME.QVX";
+  Start(Typed(name.substr(3)) + "key Enter\n");
+  {
+    FileSizeLimit limit(10);
+    SaveProjectAsCommand();
+  }
+  ASSERT_EQ(Beeps(), 1);
+  const auto row = [](int y) { return std::vector<uint8_t>(&Screen().vga[320 * y], &Screen().vga[320 * (y + 8)]); };
+  const std::vector<uint8_t> shown = row(20);
+  DrawSelectionBackdrop();
+  VgaDrawText("..." + name.substr(name.size() - 31), 10, 20, 12);
+  EXPECT_TRUE(shown == row(20)) << "the name's row is not \"...\" and its last 31 characters";
+}
+
 TEST_F(ProjectCommands, LoadReadsTheProjectAndItsImages) {
   WritePair();
   WriteProject("P.QVX", "D:\\A.BMP", "D:\\B.BMP");
