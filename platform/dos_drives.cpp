@@ -93,11 +93,11 @@ bool PrivateFolderExists() {
 }  // namespace
 
 int32_t DiskCapacity(uint8_t drive) {
-  FileError = 0;
+  FileError = DosError::None;
   int number = drive == 0 ? CurrentDriveNumber() : drive;
   struct statvfs info {};
   if (!DriveMapped(number) || statvfs(DriveHostFolder(number).c_str(), &info) != 0) {
-    FileError = 2;
+    FileError = DosError::FileNotFound;
     return 0;
   }
   // DOS wraps sizes past 4 GB; a large host disk shows as the largest size there is instead.
@@ -106,11 +106,11 @@ int32_t DiskCapacity(uint8_t drive) {
 }
 
 int32_t DriveCapacity(uint8_t drive) {
-  FileError = 0;
+  FileError = DosError::None;
   if (drive == 0 || (drive <= LastDrive && DriveMapped(drive))) return DiskCapacity(drive);
   // An unmapped floppy letter is a drive that does not exist (1); an unmapped hard disk letter
   // fails the disk service (2), and the CD-ROM check finds no drive on this host.
-  FileError = drive <= 2 || drive > LastDrive ? 1 : 2;
+  FileError = drive <= 2 || drive > LastDrive ? DosError::InvalidFunction : DosError::FileNotFound;
   return 0;
 }
 

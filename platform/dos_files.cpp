@@ -13,7 +13,7 @@
 #include "platform/dos_names.h"
 #include "platform/dos_paths.h"
 
-uint8_t FileError = 0;
+uint8_t FileError = DosError::None;
 
 namespace {
 
@@ -31,7 +31,7 @@ bool OpenRegular(const std::string& hostPath, int flags, int& fd) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    FileError = 5;
+    FileError = DosError::AccessDenied;
     return false;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -41,19 +41,19 @@ bool OpenRegular(const std::string& hostPath, int flags, int& fd) {
 bool Register(int fd, uint16_t& handle) {
   if (TakeHandle(fd, handle)) return true;
   close(fd);
-  FileError = 4;
+  FileError = DosError::TooManyOpenFiles;
   return false;
 }
 
 // The folder entry a DOS name leads to; "." and ".." name no file.
 bool ResolveNamed(const std::string& name, DosTarget& target) {
-  uint8_t error = 0;
+  uint8_t error = DosError::None;
   if (!ResolveTarget(name, target, error)) {
     FileError = error;
     return false;
   }
   if (target.dotName) {
-    FileError = 5;
+    FileError = DosError::AccessDenied;
     return false;
   }
   return true;
@@ -64,11 +64,11 @@ bool ExistingFile(const std::string& name, bool forWriting, std::string& hostPat
   DosTarget target;
   if (!ResolveNamed(name, target)) return false;
   if (!target.found) {
-    FileError = 2;
+    FileError = DosError::FileNotFound;
     return false;
   }
   if (target.entry.kind != HostKind::File || (forWriting && (target.entry.attr & AttrReadOnly) != 0)) {
-    FileError = 5;
+    FileError = DosError::AccessDenied;
     return false;
   }
   hostPath = HostJoin(HostPathOf(target.folder), target.entry.hostName);
@@ -76,7 +76,7 @@ bool ExistingFile(const std::string& name, bool forWriting, std::string& hostPat
 }
 
 bool OpenWith(uint16_t& handle, const std::string& name, bool forWriting) {
-  FileError = 0;
+  FileError = DosError::None;
   handle = NoHandle;
   std::string hostPath;
   int fd = -1;
@@ -88,7 +88,7 @@ bool OpenWith(uint16_t& handle, const std::string& name, bool forWriting) {
 bool CreateNew(const DosTarget& target, int& fd) {
   std::string form = CreationForm(WithoutTrailingBlanks(target.lastName));
   if (form.empty()) {
-    FileError = 3;
+    FileError = DosError::PathNotFound;
     return false;
   }
   std::string hostPath = HostJoin(HostPathOf(target.folder), Utf8FromCp437(form));
@@ -97,7 +97,7 @@ bool CreateNew(const DosTarget& target, int& fd) {
 
 bool TruncateExisting(const DosTarget& target, int& fd) {
   if (target.entry.kind != HostKind::File || (target.entry.attr & AttrReadOnly) != 0) {
-    FileError = 5;
+    FileError = DosError::AccessDenied;
     return false;
   }
   return OpenRegular(HostJoin(HostPathOf(target.folder), target.entry.hostName), O_RDWR | O_TRUNC, fd);
@@ -106,7 +106,7 @@ bool TruncateExisting(const DosTarget& target, int& fd) {
 // The position of a handle, or -1 with FileError set.
 off_t Position(int fd) {
   off_t position = lseek(fd, 0, SEEK_CUR);
-  if (position < 0) FileError = 1;
+  if (position < 0) FileError = DosError::InvalidFunction;
   return position;
 }
 
@@ -124,7 +124,7 @@ bool OpenFile(uint16_t& handle, const std::string& name) { return OpenWith(handl
 bool OpenFileReadOnly(uint16_t& handle, const std::string& name) { return OpenWith(handle, name, false); }
 
 bool CreateFile(uint16_t& handle, const std::string& name) {
-  FileError = 0;
+  FileError = DosError::None;
   handle = NoHandle;
   DosTarget target;
   if (!ResolveNamed(name, target)) return false;
@@ -134,22 +134,22 @@ bool CreateFile(uint16_t& handle, const std::string& name) {
 }
 
 bool CloseFile(uint16_t handle) {
-  FileError = 0;
+  FileError = DosError::None;
   int fd = HostDescriptor(handle);
   if (fd < 0) {
-    FileError = 6;
+    FileError = DosError::InvalidHandle;
     return false;
   }
   ReleaseHandle(handle);
   if (close(fd) != 0 && errno != EINTR) {
-    FileError = 5;
+    FileError = DosError::AccessDenied;
     return false;
   }
   return true;
 }
 
 bool EraseFile(const std::string& name) {
-  FileError = 0;
+  FileError = DosError::None;
   std::string hostPath;
   if (!ExistingFile(name, true, hostPath)) return false;
   if (unlink(hostPath.c_str()) != 0) {
@@ -160,10 +160,10 @@ bool EraseFile(const std::string& name) {
 }
 
 void ReadBlock(uint16_t handle, uint16_t count, void* buffer) {
-  FileError = 0;
+  FileError = DosError::None;
   int fd = HostDescriptor(handle);
   if (fd < 0 || (buffer == nullptr && count > 0)) {
-    FileError = 1;
+    FileError = DosError::InvalidFunction;
     return;
   }
   auto* bytes = static_cast<unsigned char*>(buffer);
@@ -172,7 +172,7 @@ void ReadBlock(uint16_t handle, uint16_t count, void* buffer) {
     ssize_t got = read(fd, bytes + done, count - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      FileError = 1;
+      FileError = DosError::InvalidFunction;
       return;
     }
     if (got == 0) return;
@@ -181,10 +181,10 @@ void ReadBlock(uint16_t handle, uint16_t count, void* buffer) {
 }
 
 void WriteBlock(uint16_t handle, uint16_t count, const void* buffer) {
-  FileError = 0;
+  FileError = DosError::None;
   int fd = HostDescriptor(handle);
   if (fd < 0 || (buffer == nullptr && count > 0)) {
-    FileError = 1;
+    FileError = DosError::InvalidFunction;
     return;
   }
   const auto* bytes = static_cast<const unsigned char*>(buffer);
@@ -194,7 +194,7 @@ void WriteBlock(uint16_t handle, uint16_t count, const void* buffer) {
     if (put < 0 && errno == EINTR) continue;
     // A full disk shows as a short write; callers must learn of it.
     if (put <= 0) {
-      FileError = 1;
+      FileError = DosError::InvalidFunction;
       return;
     }
     done += static_cast<size_t>(put);
@@ -221,21 +221,21 @@ void WriteWord(uint16_t handle, uint16_t value) {
 }
 
 void SeekFile(uint16_t handle, int32_t position) {
-  FileError = 0;
+  FileError = DosError::None;
   int fd = HostDescriptor(handle);
   if (fd < 0) {
-    FileError = 6;
+    FileError = DosError::InvalidHandle;
     return;
   }
   // DOS would take a negative position as one near 4 GB; reading there gives nothing useful.
-  if (position < 0 || lseek(fd, position, SEEK_SET) < 0) FileError = 1;
+  if (position < 0 || lseek(fd, position, SEEK_SET) < 0) FileError = DosError::InvalidFunction;
 }
 
 int32_t FilePosition(uint16_t handle) {
-  FileError = 0;
+  FileError = DosError::None;
   int fd = HostDescriptor(handle);
   if (fd < 0) {
-    FileError = 6;
+    FileError = DosError::InvalidHandle;
     return 0;
   }
   off_t position = Position(fd);
@@ -243,17 +243,17 @@ int32_t FilePosition(uint16_t handle) {
 }
 
 int32_t FileLength(uint16_t handle) {
-  FileError = 0;
+  FileError = DosError::None;
   int fd = HostDescriptor(handle);
   if (fd < 0) {
-    FileError = 6;
+    FileError = DosError::InvalidHandle;
     return 0;
   }
   off_t position = Position(fd);
   if (position < 0) return 0;
   off_t length = lseek(fd, 0, SEEK_END);
   if (length < 0 || lseek(fd, position, SEEK_SET) < 0) {
-    FileError = 1;
+    FileError = DosError::InvalidFunction;
     return 0;
   }
   return Capped(length);
@@ -267,9 +267,9 @@ bool AtEndOfFile(uint16_t handle) {
 }
 
 bool ChangeDirectory(const std::string& path) {
-  FileError = 0;
+  FileError = DosError::None;
   DosLocation location;
-  uint8_t error = 0;
+  uint8_t error = DosError::None;
   if (!ResolveDirectory(path, location, error)) {
     FileError = error;
     return false;
@@ -279,18 +279,18 @@ bool ChangeDirectory(const std::string& path) {
 }
 
 std::string CurrentDirectory() {
-  FileError = 0;
+  FileError = DosError::None;
   int drive = CurrentDriveNumber();
   return DosNamesOf(DosLocation{drive, DriveCurrentParts(drive)});
 }
 
 bool SelectDrive(uint8_t drive) {
-  FileError = 0;
+  FileError = DosError::None;
   if (drive != 0) SetCurrentDriveNumber(drive);
   return true;
 }
 
 uint8_t CurrentDrive() {
-  FileError = 0;
+  FileError = DosError::None;
   return static_cast<uint8_t>(CurrentDriveNumber());
 }

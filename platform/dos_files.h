@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-extern uint8_t FileError;  // 0 success; else the DOS error code (2, 3, 4, 5, 6, 15, 18 ...)
+#include "platform/dos_error.h"
+
+extern uint8_t FileError;  // DosError::None on success; else the DOS error code
 
 struct DirEntry {
   std::string Name;  // 8.3 form with the dot, upper case

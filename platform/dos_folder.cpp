@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/cp437.h"
+#include "platform/dos_error.h"
 #include "platform/dos_names.h"
 
 namespace {
@@ -53,13 +54,13 @@ std::string HostJoin(const std::string& dir, const std::string& name) {
 
 uint8_t DosErrorOf(int hostError, bool last) {
   switch (hostError) {
-    case ENOENT: return last ? 2 : 3;
+    case ENOENT: return last ? DosError::FileNotFound : DosError::PathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return 3;
+    case ELOOP: return DosError::PathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
-    default: return 5;
+    case ENFILE: return DosError::TooManyOpenFiles;
+    default: return DosError::AccessDenied;
   }
 }
 
@@ -119,7 +120,7 @@ bool ListHostFolder(const std::string& hostDir, std::vector<FolderEntry>& entrie
     if (withDetails) DescribeHostPath(HostJoin(hostDir, names[i]), names[i], entries[i]);
     entries[i].dosName = dosNames[i];
   }
-  error = 0;
+  error = DosError::None;
   return true;
 }
 

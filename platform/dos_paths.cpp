@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/dos_error.h"
 #include "platform/dos_names.h"
 #include "platform/settings.h"
 
@@ -92,7 +93,7 @@ bool ParseDosPath(const std::string& dosPath, ParsedPath& parsed, uint8_t& error
     }
   }
   if (!DriveMapped(parsed.drive)) {
-    error = 15;
+    error = DosError::InvalidDrive;
     return false;
   }
   bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
@@ -123,8 +124,8 @@ bool LookUpEntry(const std::string& folder, const std::string& typedName, Folder
     }
     return true;
   }
-  if (error != 5 || !HostSearchable(folder)) return false;
-  error = 0;
+  if (error != DosError::AccessDenied || !HostSearchable(folder)) return false;
+  error = DosError::None;
   found = FindUnlisted(folder, typedName, entry);
   return true;
 }
@@ -141,7 +142,7 @@ bool StepInto(DosLocation& location, const std::string& component, uint8_t& erro
   bool found = false;
   if (!LookUpEntry(folder, component, match, found, error)) return false;
   if (!found || !IsHostDirectory(HostJoin(folder, match.hostName))) {
-    error = 3;
+    error = DosError::PathNotFound;
     return false;
   }
   location.hostParts.push_back(match.hostName);
@@ -226,7 +227,7 @@ void SetDriveCurrentParts(int drive, const std::vector<std::string>& parts) {
 bool ResolveDirectory(const std::string& dosPath, DosLocation& location, uint8_t& error) {
   Ensure();
   if (dosPath.empty()) {
-    error = 3;
+    error = DosError::PathNotFound;
     return false;
   }
   ParsedPath parsed;
@@ -237,7 +238,7 @@ bool ResolveDirectory(const std::string& dosPath, DosLocation& location, uint8_t
     if (component.empty()) {
       // Only a closing backslash may leave a component empty ("C:\FOO\", "C:\").
       if (i + 1 == parsed.components.size()) break;
-      error = 3;
+      error = DosError::PathNotFound;
       return false;
     }
     if (!StepInto(location, component, error)) return false;
@@ -245,10 +246,10 @@ bool ResolveDirectory(const std::string& dosPath, DosLocation& location, uint8_t
   // DOS refuses to enter a folder it may not read; here that is one whose entries cannot be
   // reached (mode 000), which would show no list at all, not even "..".
   if (!HostSearchable(HostPathOf(location))) {
-    error = 5;
+    error = DosError::AccessDenied;
     return false;
   }
-  error = 0;
+  error = DosError::None;
   return true;
 }
 
@@ -261,7 +262,7 @@ bool ResolveTarget(const std::string& dosPath, DosTarget& target, uint8_t& error
   for (size_t i = 0; i + 1 < parsed.components.size(); ++i) {
     std::string component = WithoutTrailingBlanks(parsed.components[i]);
     if (component.empty()) {
-      error = 3;
+      error = DosError::PathNotFound;
       return false;
     }
     if (!StepInto(target.folder, component, error)) return false;
@@ -272,8 +273,8 @@ bool ResolveTarget(const std::string& dosPath, DosTarget& target, uint8_t& error
   std::string folder = HostPathOf(target.folder);
   if (target.dotName || last.empty()) {
     std::vector<FolderEntry> entries;
-    if (!ListHostFolder(folder, entries, error, false) && (error != 5 || !HostSearchable(folder))) return false;
-    error = 0;
+    if (!ListHostFolder(folder, entries, error, false) && (error != DosError::AccessDenied || !HostSearchable(folder))) return false;
+    error = DosError::None;
     return true;
   }
   FolderEntry match;
@@ -282,7 +283,7 @@ bool ResolveTarget(const std::string& dosPath, DosTarget& target, uint8_t& error
     DescribeHostPath(HostJoin(folder, match.hostName), match.hostName, target.entry);
     target.entry.dosName = match.dosName;
   }
-  error = 0;
+  error = DosError::None;
   return true;
 }
 
@@ -311,7 +312,7 @@ std::string DosNamesOf(const DosLocation& location) {
   DosLocation walked{location.drive, {}};
   for (const std::string& part : location.hostParts) {
     std::vector<FolderEntry> entries;
-    uint8_t error = 0;
+    uint8_t error = DosError::None;
     std::string name;
     const std::string folder = HostPathOf(walked);
     if (ListHostFolder(folder, entries, error, false)) {

@@ -52,14 +52,14 @@ uint8_t StartSearch(const std::string& pattern, uint8_t mask) {
   Running = Search{};
   Running.started = true;
   DosTarget target;
-  uint8_t error = 0;
+  uint8_t error = DosError::None;
   if (!ResolveTarget(pattern, target, error)) return error;
   std::vector<FolderEntry> entries;
   const std::string folder = HostPathOf(target.folder);
   if (!ListHostFolder(folder, entries, error)) {
     // A folder that may be entered but not listed: its "." and "..", and a name without
     // wildcards when it is there, so that the way out and a typed name still work.
-    if (error != 5 || !HostSearchable(folder)) return error;
+    if (error != DosError::AccessDenied || !HostSearchable(folder)) return error;
     AddDotEntries(target, target.lastName, mask);
     if (target.found && MaskAdmits(target.entry.attr, mask)) {
       Running.matches.push_back(ToDirEntry(target.entry, target.entry.dosName));
@@ -80,9 +80,9 @@ uint8_t NextMatch(const std::string& pattern, uint8_t mask, DirEntry& entry) {
   bool resume = Running.started && pattern == LastPattern;
   LastPattern = pattern;
   if (!resume) {
-    if (uint8_t error = StartSearch(pattern, mask); error != 0) return error;
+    if (uint8_t error = StartSearch(pattern, mask); error != DosError::None) return error;
   }
-  if (Running.next >= Running.matches.size()) return 18;
+  if (Running.next >= Running.matches.size()) return DosError::NoMoreFiles;
   entry = Running.matches[Running.next++];
   return 0;
 }
@@ -102,7 +102,7 @@ void FindEntry(const std::string& pattern, uint8_t attributeMask, DirEntry& entr
 }
 
 void ResetSearch() {
-  FileError = 0;
+  FileError = DosError::None;
   LastPattern.clear();
   Running = Search{};
 }

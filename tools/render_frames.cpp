@@ -17,11 +17,11 @@ std::string FrameFileName(const std::string& baseName, int n, const std::string&
 namespace {
 
 std::string DosErrorText(uint8_t code) {
-  const char* meaning = code == 2   ? ": file not found"
-                        : code == 3 ? ": path not found"
-                        : code == 4 ? ": too many open files"
-                        : code == 5 ? ": access denied"
-                                    : "";
+  const char* meaning = code == DosError::FileNotFound       ? ": file not found"
+                        : code == DosError::PathNotFound     ? ": path not found"
+                        : code == DosError::TooManyOpenFiles ? ": too many open files"
+                        : code == DosError::AccessDenied     ? ": access denied"
+                                                             : "";
   return "DOS error " + std::to_string(code) + meaning;
 }
 
