@@ -12,6 +12,7 @@
 enum class Language : uint8_t { German, English };
 inline constexpr size_t LanguageCount = 2;
 
+// A new text is a name here and a row at the same place in text_table.cpp, with its room.
 enum class TextId : uint16_t {
   // Toolbar command names, in command order 1..15 (the status line)
   CommandExit,
