@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/picture_loader.h"
+
+#include <vips/vips.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+// The libvips images of one load, released together whatever way the load ends.
+class ImageChain {
+ public:
+  ~ImageChain() {
+    for (VipsImage* image : images_) g_object_unref(image);
+  }
+  VipsImage* Keep(VipsImage* image) {
+    images_.push_back(image);
+    return image;
+  }
+
+ private:
+  std::vector<VipsImage*> images_;
+};
+
+// The first line of libvips' error text, which names the loader and the fault.
+std::string TakeVipsError() {
+  std::string text = vips_error_buffer();
+  vips_error_clear();
+  const size_t end = text.find('\n');
+  if (end != std::string::npos) text.resize(end);
+  return text.empty() ? "the picture could not be decoded" : text;
+}
+
+// Warnings about odd files are the message's business, not a line of their own.
+void DropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// ImageMagick reads a great many formats, some of which run code or reach other files; it
+// is let in for bitmaps only, which libvips has no loader of its own for.
+bool LooksLikeBitmap(const uint8_t* head, size_t size) { return size >= 2 && head[0] == 'B' && head[1] == 'M'; }
+
+class BitmapLoaderGate {
+ public:
+  explicit BitmapLoaderGate(bool open) : open_(open) {
+    if (open_) vips_operation_block_set("VipsForeignLoadMagick", FALSE);
+  }
+  ~BitmapLoaderGate() {
+    if (open_) vips_operation_block_set("VipsForeignLoadMagick", TRUE);
+  }
+
+ private:
+  bool open_;
+};
+
+// From the loaded, shrunk picture to width x height RGB bytes.
+bool Finish(VipsImage* loaded, ImageChain& chain, int width, int height, std::vector<uint8_t>& rgb,
+            std::string& reason) {
+  VipsImage* image = chain.Keep(loaded);
+  VipsImage* next = nullptr;
+  if (image->Type != VIPS_INTERPRETATION_sRGB || image->BandFmt != VIPS_FORMAT_UCHAR) {
+    if (vips_colourspace(image, &next, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return reason = TakeVipsError(), false;
+    image = chain.Keep(next);
+  }
+  if (vips_image_hasalpha(image)) {
+    VipsArrayDouble* black = vips_array_double_newv(1, 0.0);
+    const int failed = vips_flatten(image, &next, "background", black, nullptr);
+    vips_area_unref(VIPS_AREA(black));
+    if (failed != 0) return reason = TakeVipsError(), false;
+    image = chain.Keep(next);
+  }
+  if (image->Bands > 3) {
+    if (vips_extract_band(image, &next, 0, "n", 3, nullptr) != 0) return reason = TakeVipsError(), false;
+    image = chain.Keep(next);
+  } else if (image->Bands < 3) {
+    VipsImage* copies[3] = {image, image, image};
+    if (vips_bandjoin(copies, &next, 3, nullptr) != 0) return reason = TakeVipsError(), false;
+    image = chain.Keep(next);
+  }
+  if (vips_cast_uchar(image, &next, nullptr) != 0) return reason = TakeVipsError(), false;
+  image = chain.Keep(next);
+  // Centred: what crop leaves over is cut evenly, what pad leaves open is black.
+  if (vips_gravity(image, &next, VIPS_COMPASS_DIRECTION_CENTRE, width, height, "extend", VIPS_EXTEND_BLACK,
+                   nullptr) != 0)
+    return reason = TakeVipsError(), false;
+  image = chain.Keep(next);
+  size_t bytes = 0;
+  void* memory = vips_image_write_to_memory(image, &bytes);
+  if (memory == nullptr) return reason = TakeVipsError(), false;
+  const size_t expected = static_cast<size_t>(width) * height * 3;
+  const bool whole = bytes == expected;
+  if (whole) rgb.assign(static_cast<uint8_t*>(memory), static_cast<uint8_t*>(memory) + bytes);
+  g_free(memory);
+  if (!whole) reason = "the fitted picture came out at the wrong size";
+  return whole;
+}
+
+VipsInteresting Strategy(FitMode fit) { return fit == FitMode::Crop ? VIPS_INTERESTING_ATTENTION : VIPS_INTERESTING_NONE; }
+
+}  // namespace
+
+bool StartPictureLoader(const char* programName, std::string& error) {
+  if (VIPS_INIT(programName) != 0) {
+    error = "the picture library cannot be started: " + TakeVipsError();
+    return false;
+  }
+  vips_block_untrusted_set(TRUE);
+  vips_operation_block_set("VipsForeignLoadMagick", TRUE);
+  g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+                                                        G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
+                    DropLogMessage, nullptr);
+  return true;
+}
+
+bool LoadFittedPicture(const std::string& path, int width, int height, FitMode fit,
+                       std::vector<uint8_t>& rgb, std::string& reason) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    reason = std::string("cannot be read (") + std::strerror(errno) + ")";
+    return false;
+  }
+  uint8_t head[2] = {};
+  in.read(reinterpret_cast<char*>(head), 2);
+  const BitmapLoaderGate gate(LooksLikeBitmap(head, static_cast<size_t>(in.gcount())));
+  if (vips_foreign_find_load(path.c_str()) == nullptr) {
+    vips_error_clear();
+    reason = "not a picture in a format that can be read";
+    return false;
+  }
+  ImageChain chain;
+  VipsImage* loaded = nullptr;
+  if (vips_thumbnail(path.c_str(), &loaded, width, "height", height, "crop", Strategy(fit), "fail_on",
+                     VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
+    reason = "cannot be read: " + TakeVipsError();
+    return false;
+  }
+  return Finish(loaded, chain, width, height, rgb, reason);
+}
+
+bool LoadFittedPictureFromMemory(const uint8_t* data, size_t size, int width, int height, FitMode fit,
+                                 std::vector<uint8_t>& rgb, std::string& reason) {
+  const BitmapLoaderGate gate(LooksLikeBitmap(data, size));
+  if (vips_foreign_find_load_buffer(data, size) == nullptr) {
+    vips_error_clear();
+    reason = "not a picture in a format that can be read";
+    return false;
+  }
+  ImageChain chain;
+  VipsImage* loaded = nullptr;
+  if (vips_thumbnail_buffer(const_cast<uint8_t*>(data), size, &loaded, width, "height", height, "crop",
+                            Strategy(fit), "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
+    reason = "cannot be read: " + TakeVipsError();
+    return false;
+  }
+  return Finish(loaded, chain, width, height, rgb, reason);
+}

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// qvelor-import: two pictures of any common format as a pair the program admits.
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/bmp_file.h"
+#include "platform/dos_files.h"
+#include "tools/import_names.h"
+#include "tools/import_options.h"
+#include "tools/import_output.h"
+#include "tools/picture_loader.h"
+#include "tools/printable_name.h"
+#include "tools/temporary_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "qvelor-import: %s\n", message.c_str());
+  return 1;
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "qvelor-import: %s\n%s", message.c_str(),
+               "Try 'qvelor-import --help' for more information.\n");
+  return 2;
+}
+
+struct Planned {
+  std::string role;  // for messages
+  std::string dosName;
+  OutputFile file;
+  std::string shown;  // the path as the user gave the folder
+};
+
+// Finds where each file goes; refuses what is there already, unless --force.
+int PlanOutputs(const ImportOptions& options, const std::string& dosFolder, std::vector<Planned>& plan) {
+  // Files in the current folder are named as they are, as ls would show them.
+  const std::string shownFolder = options.outputDir == "."        ? ""
+                                  : options.outputDir.back() == '/' ? options.outputDir
+                                                                    : options.outputDir + "/";
+  for (Planned& p : plan) {
+    uint8_t dosError = 0;
+    if (!LocateOutput(dosFolder, p.dosName, p.file, dosError))
+      return Refuse("output folder " + PrintableHostName(options.outputDir) + ": cannot be reached (DOS error " +
+                    std::to_string(dosError) + ")");
+    p.shown = PrintableHostName(shownFolder + fs::path(p.file.hostPath).filename().string());
+    if (p.file.isFolder) return Refuse(p.shown + ": is a folder");
+    if (p.file.exists && !options.force) return Refuse(p.shown + ": is already there (--force overwrites it)");
+  }
+  return 0;
+}
+
+int LoadPicture(const std::string& path, const ImportOptions& options, std::vector<uint8_t>& rgb) {
+  std::error_code code;
+  if (fs::is_directory(path, code)) return Refuse(PrintableHostName(path) + ": is a folder");
+  if (!fs::exists(path, code)) return Refuse(PrintableHostName(path) + ": no such file");
+  std::string reason;
+  if (!LoadFittedPicture(path, options.width, options.height, options.fit, rgb, reason))
+    return Refuse(PrintableHostName(path) + ": " + reason);
+  return 0;
+}
+
+int Import(const ImportOptions& options) {
+  if (const std::string problem = SizeProblem(options.width, options.height); !problem.empty())
+    return Refuse("--size " + std::to_string(options.width) + "x" + std::to_string(options.height) + ": " +
+                  problem + " for the program to admit the pictures");
+  std::error_code code;
+  if (!fs::is_directory(options.outputDir, code))
+    return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no such folder");
+  std::string error;
+  if (!StartPictureLoader("qvelor-import", error)) return Refuse(error);
+  DosFilesInit();
+  BmpInit();
+  const std::string dosFolder = DosPathFromHost(fs::absolute(options.outputDir, code).lexically_normal().string());
+  if (dosFolder.size() < 2 || dosFolder[1] != ':')
+    return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no DOS path leads there");
+  const std::string folderNoSlash = dosFolder.back() == '\\' ? dosFolder.substr(0, dosFolder.size() - 1) : dosFolder;
+
+  std::array<std::string, 2> names = {options.startName, options.endName};
+  if (names[0].empty())
+    names = ImportNames(fs::path(options.startPath).filename().string(), fs::path(options.endPath).filename().string());
+  std::vector<Planned> plan = {{"start image", names[0], {}, ""}, {"end image", names[1], {}, ""}};
+  if (!options.projectName.empty()) {
+    if (options.projectName == names[0] || options.projectName == names[1])
+      return UsageError("--project " + PrintableName(options.projectName) + ": the name of a picture");
+    plan.push_back({"project", options.projectName, {}, ""});
+  }
+  if (const int status = PlanOutputs(options, folderNoSlash, plan); status != 0) return status;
+  // The program's project field holds 255 characters; a longer name would be cut short.
+  if (!options.projectName.empty() && std::max(plan[0].file.dosPath.size(), plan[1].file.dosPath.size()) > 255)
+    return Refuse("output folder " + PrintableHostName(options.outputDir) +
+                  ": its DOS path is too long for a project to name the pictures");
+
+  // Both are read before anything is written: a picture that fails leaves the folder as it was.
+  std::array<std::vector<uint8_t>, 2> pixels;
+  if (const int status = LoadPicture(options.startPath, options, pixels[0]); status != 0) return status;
+  if (const int status = LoadPicture(options.endPath, options, pixels[1]); status != 0) return status;
+
+  for (int n = 0; n < 2; ++n) {
+    std::string reason;
+    if (!WritePictureBmp(plan[n].file, options.width, options.height, pixels[n], reason))
+      return Refuse(plan[n].shown + ": " + reason);
+    if (!options.quiet) std::printf("%s\n", plan[n].shown.c_str());
+  }
+  if (!options.projectName.empty()) {
+    for (int n = 0; n < 2; ++n) {
+      if (!ReachableBitmap(plan[n].file.dosPath, options.width, options.height))
+        return Refuse(plan[n].shown + ": the program would not reach it by its DOS name " +
+                      PrintableName(plan[n].file.dosPath) + "; no project written");
+    }
+    std::string reason;
+    if (!WriteImportProject(plan[2].file, plan[0].file.dosPath, plan[1].file.dosPath, reason))
+      return Refuse(reason);
+    if (!options.quiet) std::printf("%s\n", plan[2].shown.c_str());
+  }
+  return 0;
+}
+
+// Output that did not arrive (a full disk, a closed pipe) must not end in success.
+int CloseStandardOutput(int status) {
+  const bool failed = std::ferror(stdout) != 0;
+  errno = 0;
+  if (std::fclose(stdout) != 0 || failed) {
+    const int cause = errno;
+    std::fprintf(stderr, "qvelor-import: write error on standard output%s%s\n", cause != 0 ? ": " : "",
+                 cause != 0 ? std::strerror(cause) : "");
+    return status != 0 ? status : 1;
+  }
+  return status;
+}
+
+int Run(int argc, char** argv) {
+  InstallTemporaryCleanup();
+  ImportOptions options;
+  std::string error;
+  if (!ParseImportOptions(argc, argv, options, error)) return UsageError(error);
+  if (options.help) {
+    std::fputs(ImportUsage(), stdout);
+    return 0;
+  }
+  return Import(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return CloseStandardOutput(Run(argc, argv)); }
