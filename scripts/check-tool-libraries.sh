@@ -13,7 +13,8 @@ for binary in "$@"; do
     status=1
     continue
   fi
-  hits=$(printf '%s\n' "$needed" | grep -i -E 'libSDL|libX|libxcb|wayland|pulse|asound|libdecor|libGL|libEGL')
+  # Case matters: libglib and libxml2 are no display libraries, libGL and libX11 are.
+  hits=$(printf '%s\n' "$needed" | grep -E 'libSDL|libX[0-9A-Z]|libxcb|wayland|pulse|asound|libdecor|libGL[.XE]|libEGL|libOpenGL')
   if [ -n "$hits" ]; then
     echo "$binary needs display libraries:" >&2
     printf '%s\n' "$hits" >&2
