@@ -18,4 +18,9 @@ run_build() {
 run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF -DQV_WERROR=ON
+# The Release build is what users build; GCC's -O3 warns where -O2 does not, so it is built
+# (not tested again) with warnings as errors.
+echo "== build build-release" >&2
+{ cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON >/dev/null &&
+  cmake --build build-release -j"$jobs"; } || status=1
 exit $status

@@ -34,7 +34,12 @@ bool StagedFile::Open(const std::string& target, std::string& error) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     char tag[16];
     std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
-    const fs::path candidate = folder / ("." + path.filename().string() + "." + tag + ".part");
+    std::string hidden(1, '.');  // appended, never prepended: GCC 12 at -O3 misreads a prepend
+    hidden += path.filename().string();
+    hidden += '.';
+    hidden += tag;
+    hidden += ".part";
+    const fs::path candidate = folder / hidden;
     // "x": never take over a file that is already there.
     stream_ = std::fopen(candidate.c_str(), "wbx");
     if (stream_ != nullptr) {
