@@ -22,8 +22,14 @@ void PutWord(std::vector<uint8_t>& out, uint16_t value) {
   out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
+constexpr size_t MaxNameLength = 255;
+
+bool NamesFit(const AppState& app) {
+  return app.images[1].fileName.size() <= MaxNameLength && app.images[2].fileName.size() <= MaxNameLength;
+}
+
 void PutName(std::vector<uint8_t>& out, const std::string& name) {
-  const size_t length = std::min<size_t>(name.size(), 255);
+  const size_t length = std::min<size_t>(name.size(), MaxNameLength);
   out.push_back(static_cast<uint8_t>(length));
   out.insert(out.end(), name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length));
 }
@@ -195,6 +201,8 @@ ProjectRead ReadProject(uint16_t handle) {
 }
 
 bool WriteProjectFile(const std::string& name) {
+  // A name field holds 255 characters; a cut name would load another picture, or none.
+  if (!NamesFit(App)) return false;
   uint16_t handle = 0;
   const bool opened = OpenFile(handle, name);
   if (!opened && !CreateFile(handle, name)) return false;

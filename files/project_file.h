@@ -14,7 +14,8 @@ enum class ProjectRead { Ok, NewerVersion, Truncated };
 // Reads an open project file into App (names into the slots, points, options brought into
 // range). Truncated and NewerVersion change nothing.
 ProjectRead ReadProject(uint16_t handle);
-// Writes the project of App; false when the file could not be opened, created or fully written.
+// Writes the project of App; false when the file could not be opened, created or fully written,
+// or when an image name is longer than the file's 255-character name field holds.
 bool WriteProjectFile(const std::string& name);
 
 // What a project file holds, as the reader takes it from the bytes.

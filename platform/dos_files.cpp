@@ -87,7 +87,7 @@ bool OpenWith(uint16_t& handle, const std::string& name, bool forWriting) {
 
 bool CreateNew(const DosTarget& target, int& fd) {
   std::string form = CreationForm(WithoutTrailingBlanks(target.lastName));
-  if (form.empty()) {
+  if (form.empty() || DosPathLength(target.folder, form.size()) > MaxDosPath) {
     FileError = DosError::PathNotFound;
     return false;
   }

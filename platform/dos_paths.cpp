@@ -165,6 +165,8 @@ void DosPathsInit() {
   char buffer[PATH_MAX];
   DosLocation here;
   if (getcwd(buffer, sizeof buffer) && LocateHostPath(buffer, here)) {
+    // A working directory deeper than a DOS path reaches: its deepest folder that fits.
+    while (!here.hostParts.empty() && DosPathLength(here) > MaxDosPath) here.hostParts.pop_back();
     Drives.currentDrive = here.drive;
     Drives.current[here.drive - 1] = here.hostParts;
     return;
@@ -249,6 +251,10 @@ bool ResolveDirectory(const std::string& dosPath, DosLocation& location, uint8_t
     error = DosError::AccessDenied;
     return false;
   }
+  if (DosPathLength(location) > MaxDosPath) {
+    error = DosError::PathNotFound;
+    return false;
+  }
   error = DosError::None;
   return true;
 }
@@ -267,6 +273,10 @@ bool ResolveTarget(const std::string& dosPath, DosTarget& target, uint8_t& error
     }
     if (!StepInto(target.folder, component, error)) return false;
   }
+  if (DosPathLength(target.folder) > MaxDosPath) {
+    error = DosError::PathNotFound;
+    return false;
+  }
   target.lastName = parsed.components.back();
   std::string last = WithoutTrailingBlanks(target.lastName);
   target.dotName = last == "." || last == "..";
@@ -279,6 +289,10 @@ bool ResolveTarget(const std::string& dosPath, DosTarget& target, uint8_t& error
   }
   FolderEntry match;
   if (!LookUpEntry(folder, last, match, target.found, error)) return false;
+  if (target.found && DosPathLength(target.folder, match.dosName.size()) > MaxDosPath) {
+    error = DosError::PathNotFound;
+    return false;
+  }
   if (target.found) {
     DescribeHostPath(HostJoin(folder, match.hostName), match.hostName, target.entry);
     target.entry.dosName = match.dosName;
@@ -330,4 +344,10 @@ std::string DosNamesOf(const DosLocation& location) {
     walked.hostParts.push_back(part);
   }
   return result;
+}
+
+size_t DosPathLength(const DosLocation& folder, size_t nameLength) {
+  const size_t folderLength = 3 + DosNamesOf(folder).size();  // "D:\\" and the folders
+  if (nameLength == 0) return folderLength;
+  return folderLength + (folder.hostParts.empty() ? 0 : 1) + nameLength;
 }

@@ -67,7 +67,11 @@ uint8_t StartSearch(const std::string& pattern, uint8_t mask) {
     return 0;
   }
   AddDotEntries(target, target.lastName, mask);
+  // A name whose full path would not fit in a DOS path could never be opened.
+  const size_t used = DosPathLength(target.folder) + (target.folder.hostParts.empty() ? 0 : 1);
+  const size_t roomForName = used < MaxDosPath ? MaxDosPath - used : 0;
   for (const FolderEntry& entry : entries) {
+    if (entry.dosName.size() > roomForName) continue;
     if (MaskAdmits(entry.attr, mask) && WildcardMatch(target.lastName, entry.dosName)) {
       Running.matches.push_back(ToDirEntry(entry, entry.dosName));
     }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -193,6 +194,58 @@ TEST_F(DosPaths, PrivateFolderStaysReachableWhenTheTemporaryFoldersAreOnNoDrive)
   ASSERT_TRUE(CloseFile(h));
   DosFilesShutdown();
   EXPECT_TRUE(fs::is_empty(Host("Bilder/2024"))) << "nothing left in the drive's folder";
+}
+
+// Folders of eight characters, depth k, give the DOS path D:\\ABCDEFGH\\... of 9k + 2 characters.
+std::string Deep(int depth) {
+  std::string path;
+  for (int i = 0; i < depth; ++i) path += (i ? "/" : "") + std::string("ABCDEFGH");
+  return path;
+}
+
+// A DOS path holds 255 characters: nothing deeper is entered, named, listed or made.
+TEST_F(DosPaths, NoPathLongerThanADosPathIsEnteredOrHandedOut) {
+  MakeDir(Deep(30));
+  MakeFile(Deep(27) + "/A.BMP");         // D:\\...\\A.BMP: 251 characters
+  MakeFile(Deep(27) + "/ABCDEFGH.BMP");  // 258
+  MakeFile(Deep(28) + "/B");             // 256
+  std::string dos = "\\" + Deep(28);
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  ASSERT_TRUE(ChangeDirectory(dos)) << "254 characters";
+  EXPECT_EQ(251u, CurrentDirectory().size());
+  EXPECT_FALSE(ChangeDirectory("ABCDEFGH"));
+  EXPECT_EQ(3, FileError);
+  EXPECT_FALSE(ChangeDirectory(dos + "\\ABCDEFGH\\ABCDEFGH"));
+  EXPECT_EQ(3, FileError);
+  EXPECT_EQ(251u, CurrentDirectory().size()) << "stays where it was";
+  ResetSearch();
+  std::vector<std::string> listed;
+  for (DirEntry e; FindEntry("*.*", 0x10, e), FileError == 0;) listed.push_back(e.Name);
+  EXPECT_EQ((std::vector<std::string>{".", ".."}), listed) << "no B, no ABCDEFGH";
+  ASSERT_TRUE(ChangeDirectory(".."));
+  ResetSearch();
+  EXPECT_EQ("A.BMP", FindName("*.BMP"));
+  EXPECT_EQ("", FindName("*.BMP")) << "ABCDEFGH.BMP would make 258 characters";
+  uint16_t h = 0;
+  EXPECT_FALSE(OpenFileReadOnly(h, "ABCDEFGH.BMP"));
+  EXPECT_EQ(3, FileError);
+  EXPECT_FALSE(CreateFile(h, "NEWNAME.BMP"));
+  EXPECT_EQ(3, FileError);
+  EXPECT_FALSE(fs::exists(Host(Deep(27) + "/NEWNAME.BMP")));
+  ASSERT_TRUE(CreateFile(h, "NEW.BMP")) << "255 characters fit";
+  CloseFile(h);
+}
+
+// A program started deeper than a DOS path reaches begins in the deepest folder that fits.
+TEST_F(DosPaths, AWorkingDirectoryTooDeepStartsWhereThePathStillFits) {
+  MakeDir(Deep(30));
+  char saved[PATH_MAX];
+  ASSERT_NE(nullptr, getcwd(saved, sizeof saved));
+  ASSERT_EQ(0, chdir(Host(Deep(30)).c_str()));
+  DosFilesInit();
+  ASSERT_EQ(0, chdir(saved));
+  EXPECT_EQ(4, CurrentDrive());
+  EXPECT_EQ(251u, CurrentDirectory().size());
 }
 
 // Permissions as an ordinary user sees them (root reads every folder).

@@ -324,4 +324,21 @@ TEST_F(ProjectFileTest, WritingFailsWhereNoFileCanBeMade) {
   EXPECT_FALSE(fs::exists(Host("FULL.QVX")));  // no broken project left behind
 }
 
+// A name longer than the field holds is never stored cut: the save fails and an earlier
+// project of that name stays as it was.
+TEST_F(ProjectFileTest, ANameLongerThanTheFieldHoldsFailsTheSave) {
+  WriteHostFile(Host("P.QVX"), ExampleBytes());
+  for (size_t length : {256u, 304u}) {
+    SetUpExampleProject(App);
+    App.images[2].fileName = "D:\\" + std::string(length - 7, 'A') + ".BMP";
+    EXPECT_FALSE(WriteProjectFile(Dos("P.QVX"))) << length;
+    EXPECT_EQ(ReadHostFile(Host("P.QVX")), ExampleBytes()) << length;
+    EXPECT_FALSE(WriteProjectFile(Dos("NEW.QVX"))) << length;
+    EXPECT_FALSE(fs::exists(Host("NEW.QVX"))) << length;
+  }
+  SetUpExampleProject(App);
+  App.images[1].fileName = "D:\\" + std::string(248, 'A') + ".BMP";  // exactly 255
+  EXPECT_TRUE(WriteProjectFile(Dos("NEW.QVX")));
+}
+
 }  // namespace
