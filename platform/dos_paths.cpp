@@ -347,7 +347,7 @@ std::string DosNamesOf(const DosLocation& location) {
 }
 
 size_t DosPathLength(const DosLocation& folder, size_t nameLength) {
-  const size_t folderLength = 3 + DosNamesOf(folder).size();  // "D:\\" and the folders
+  const size_t folderLength = 3 + DosNamesOf(folder).size();  // "D:\" and the folders
   if (nameLength == 0) return folderLength;
   return folderLength + (folder.hostParts.empty() ? 0 : 1) + nameLength;
 }

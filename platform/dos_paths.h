@@ -47,6 +47,6 @@ std::string DosNamesOf(const DosLocation& location);
 // A DOS path holds at most 255 characters (the program's strings hold no more): no folder
 // deeper than that is entered, and no name is handed out or opened whose full path is longer.
 constexpr size_t MaxDosPath = 255;
-// The length of the full DOS path ("D:\\DIR\\NAME") of a name in a folder, or of the folder
+// The length of the full DOS path ("D:\DIR\NAME") of a name in a folder, or of the folder
 // itself when nameLength is 0.
 size_t DosPathLength(const DosLocation& folder, size_t nameLength = 0);
