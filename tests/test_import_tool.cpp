@@ -2,6 +2,7 @@
 // qvelor-import: its naming and size rules, and the whole tool on pictures of every format.
 #include <gtest/gtest.h>
 #include <vips/vips.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -161,6 +162,28 @@ class ImportTool : public ::testing::Test {
                                        << int{expected.b} << ")";
 }
 
+// A PNG that claims 30000 x 20000 pixels and holds almost none: only its header is read.
+Bytes HugePngHeader() {
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto chunk = [&](const char* type, const Bytes& data) {
+    for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(data.size() >> (8 * i)));
+    Bytes typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    b.insert(b.end(), typed.begin(), typed.end());
+    const uLong crc = crc32(0, typed.data(), static_cast<uInt>(typed.size()));
+    for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  };
+  chunk("IHDR", Bytes{0, 0, 0x75, 0x30, 0, 0, 0x4e, 0x20, 8, 2, 0, 0, 0});
+  Bytes pixels(64, 0);
+  uLongf packedSize = compressBound(static_cast<uLong>(pixels.size()));
+  Bytes packed(packedSize);
+  compress(packed.data(), &packedSize, pixels.data(), static_cast<uLong>(pixels.size()));
+  packed.resize(packedSize);
+  chunk("IDAT", packed);
+  chunk("IEND", Bytes{});
+  return b;
+}
+
 const Rgb Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, Black{0, 0, 0};
 
 // A bitmap of 8 bits with a palette, which the program itself would refuse.
@@ -285,6 +308,7 @@ TEST_F(ImportTool, RefusalsAndUsageErrors) {
   png.resize(png.size() / 2);
   WriteFile(dir_ / "cut.png", png);
   fs::create_directory(dir_ / "folder.png");
+  WriteFile(dir_ / "huge.png", HugePngHeader());
   WriteFile(dir_ / "TAKEN.BMP", Bytes{'k', 'e', 'e', 'p'});
 
   struct Case {
@@ -297,6 +321,7 @@ TEST_F(ImportTool, RefusalsAndUsageErrors) {
       {{"good.png", "gone.png"}, 1, "gone.png: no such file"},
       {{"good.png", "cut.png"}, 1, "cut.png: cannot be read: "},
       {{"good.png", "folder.png"}, 1, "folder.png: is a folder"},
+      {{"huge.png", "good.png"}, 1, "huge.png: is 30000 x 20000 pixels; pictures of more than 400 million"},
       {{"good.png", "good.png", "--size", "322x240"}, 1, "--size 322x240: the width must be a multiple of 4"},
       {{"good.png", "good.png", "--size", "320x600"}, 1, "--size 320x600: the height must lie within 1 ... 480"},
       {{"good.png", "good.png", "--names", "taken,b"}, 1, "TAKEN.BMP: is already there (--force overwrites it)"},

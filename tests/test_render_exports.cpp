@@ -266,7 +266,7 @@ TEST_F(RenderExports, VideosOfOddFramesAndOfARange) {
   project.displayScale = 3;
   const RunResult r = Render(project, {"--video", "a.MP4", "--fps", "25"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const RunResult w = Render(project, {"--video", "a.webm", "--first", "2", "--last", "6"});
+  const RunResult w = Render(project, {"--video", "a.webm", "--sheet", "part.png", "--first", "2", "--last", "6"});
   ASSERT_EQ(w.exitCode, 0) << w.err;
   EXPECT_TRUE(Leftovers().empty());
   for (const auto& entry : fs::directory_iterator(dir_))
@@ -285,6 +285,11 @@ TEST_F(RenderExports, VideosOfOddFramesAndOfARange) {
   EXPECT_EQ(webm.width, 21);
   EXPECT_EQ(webm.height, 13);
   EXPECT_EQ(webm.frames, 8);  // 2 ... 6 ... 3
+  PngImage sheet;
+  ASSERT_TRUE(ReadPng((dir_ / "part.png").string(), sheet));
+  const SheetLayout layout = LayOutSheet(5, 21, 13);
+  EXPECT_EQ(sheet.width, layout.width);
+  EXPECT_EQ(sheet.height, layout.height);
 }
 
 TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
@@ -341,6 +346,28 @@ TEST_F(RenderExports, AFailedExportLeavesNothingBehind) {
   EXPECT_NE(r.err.find("big.gif: cannot be written whole (File too large)"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir_ / "big.gif"));
   EXPECT_TRUE(Leftovers().empty());
+}
+
+// An interrupted run removes what it had begun: the temporary files of every export.
+TEST_F(RenderExports, AnInterruptedRunLeavesNothingBehind) {
+  WriteFile(dir_ / "START.BMP", PatternBmp(1, 320, 240));
+  WriteFile(dir_ / "END.BMP", PatternBmp(2, 320, 240));
+  Project project;
+  project.frameCount = 100;
+  WriteFile(dir_ / "demo.qvx", ProjectBytes(project));
+  // A background job of a script ignores SIGINT, so only these two can reach it here.
+  for (const char* signalName : {"TERM", "HUP"}) {
+    SCOPED_TRACE(signalName);
+    // The temporaries are made before the first frame is computed; the signal comes then.
+    const std::string line = "'" + std::string(QVELOR_RENDER_BINARY) +
+                             "' demo.qvx --threads 1 --gif a.gif --video a.webm --sheet s.png & pid=$!\n"
+                             "while [ -z \"$(ls -A | grep '\\.part$')\" ]; do sleep 0.01; done\n"
+                             "kill -" + signalName + " $pid; wait $pid; echo $?\n";
+    const RunResult r = RunCommand({"/bin/sh", "-c", line}, {}, dir_.string());
+    EXPECT_NE(r.out, "0\n") << "the run was not interrupted";
+    EXPECT_TRUE(Leftovers().empty());
+    for (const char* name : {"a.gif", "a.webm", "s.png"}) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+  }
 }
 
 }  // namespace

@@ -96,6 +96,20 @@ bool Finish(VipsImage* loaded, ImageChain& chain, int width, int height, std::ve
   return whole;
 }
 
+// Past this a picture would take minutes to shrink (formats without shrink-on-load decode
+// every pixel), and no camera makes such pictures; a decompression bomb does.
+constexpr double MaxPixels = 400e6;
+
+// The header alone tells the size; false with the reason when the picture is too large.
+bool SizeAcceptable(VipsImage* header, std::string& reason) {
+  const int width = header->Xsize, height = header->Ysize;
+  g_object_unref(header);
+  if (static_cast<double>(width) * height <= MaxPixels) return true;
+  reason = "is " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels; pictures of more than 400 million pixels are not read";
+  return false;
+}
+
 VipsInteresting Strategy(FitMode fit) { return fit == FitMode::Crop ? VIPS_INTERESTING_ATTENTION : VIPS_INTERESTING_NONE; }
 
 }  // namespace
@@ -128,6 +142,12 @@ bool LoadFittedPicture(const std::string& path, int width, int height, FitMode f
     reason = "not a picture in a format that can be read";
     return false;
   }
+  VipsImage* header = vips_image_new_from_file(path.c_str(), nullptr);
+  if (header == nullptr) {
+    reason = "cannot be read: " + TakeVipsError();
+    return false;
+  }
+  if (!SizeAcceptable(header, reason)) return false;
   ImageChain chain;
   VipsImage* loaded = nullptr;
   if (vips_thumbnail(path.c_str(), &loaded, width, "height", height, "crop", Strategy(fit), "fail_on",
@@ -146,6 +166,12 @@ bool LoadFittedPictureFromMemory(const uint8_t* data, size_t size, int width, in
     reason = "not a picture in a format that can be read";
     return false;
   }
+  VipsImage* header = vips_image_new_from_buffer(data, size, "", nullptr);
+  if (header == nullptr) {
+    reason = "cannot be read: " + TakeVipsError();
+    return false;
+  }
+  if (!SizeAcceptable(header, reason)) return false;
   ImageChain chain;
   VipsImage* loaded = nullptr;
   if (vips_thumbnail_buffer(const_cast<uint8_t*>(data), size, &loaded, width, "height", height, "crop",

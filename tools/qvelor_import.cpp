@@ -64,7 +64,7 @@ int LoadPicture(const std::string& path, const ImportOptions& options, std::vect
   if (!fs::exists(path, code)) return Refuse(PrintableHostName(path) + ": no such file");
   std::string reason;
   if (!LoadFittedPicture(path, options.width, options.height, options.fit, rgb, reason))
-    return Refuse(PrintableHostName(path) + ": " + reason);
+    return Refuse(PrintableHostName(path) + ": " + PrintableHostName(reason));
   return 0;
 }
 

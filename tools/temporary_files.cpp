@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 
 namespace {
@@ -17,7 +16,7 @@ volatile sig_atomic_t Used[Slots];
 
 void OnSignal(int signalNumber) {
   RemoveTemporaries();
-  std::signal(signalNumber, SIG_DFL);
+  signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
 
@@ -46,5 +45,14 @@ void RemoveTemporaries() {
 }
 
 void InstallTemporaryCleanup() {
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, OnSignal);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    sigaction(signalNumber, nullptr, &current);
+    // A signal the caller ignores (nohup, a background job's SIGINT) stays ignored.
+    if (current.sa_handler == SIG_IGN) continue;
+    struct sigaction handler {};
+    handler.sa_handler = OnSignal;
+    sigemptyset(&handler.sa_mask);
+    sigaction(signalNumber, &handler, nullptr);
+  }
 }
