@@ -8,6 +8,7 @@
 #include "bench_support.h"
 #include "morph/compute.h"
 #include "morph/frame_engine.h"
+#include "morph/frame_render.h"
 #include "morph/worker_pool.h"
 
 namespace {

@@ -194,3 +194,37 @@ void BmpClose(BmpFile& bmp) {
   CloseFile(bmp.Handle);
   bmp.IsOpen = false;
 }
+
+bool BmpNewFileBytes(uint16_t width, uint16_t height, std::vector<uint8_t>& file) {
+  BmpFile shape;
+  shape.Width = width;
+  shape.BitCount = 24;
+  const uint64_t pixelBytes = static_cast<uint64_t>(RowStride(shape)) * height;
+  if (pixelBytes > INT32_MAX - WrittenHeaderBytes) return false;
+  const uint32_t length = static_cast<uint32_t>(WrittenHeaderBytes + pixelBytes);
+  file.assign(length, 0);
+  auto put = [&](size_t at, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  // The fields WriteNewHeader sets, at their places; every other byte stays 0.
+  file[0] = 'B';
+  file[1] = 'M';
+  put(2, length, 4);
+  put(10, WrittenHeaderBytes, 4);
+  put(14, 40, 4);
+  put(18, width, 4);
+  put(22, height, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(34, static_cast<uint32_t>(pixelBytes), 4);
+  return true;
+}
+
+size_t BmpFileRowOffset(uint16_t width, uint16_t height, int row) {
+  BmpFile shape;
+  shape.Width = width;
+  shape.Height = height;
+  shape.BitCount = 24;
+  shape.DataOffset = WrittenHeaderBytes;
+  return static_cast<size_t>(RowPosition(shape, row));
+}

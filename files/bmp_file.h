@@ -3,6 +3,7 @@
 // Uncompressed Windows bitmaps, row by row; rows count from the top, starting at 1.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct BmpFile {
   uint16_t Handle = 0;
@@ -30,3 +31,10 @@ void BmpReadRow(const BmpFile& bmp, int row, void* buffer);
 // False when the row could not be written whole (a full disk).
 bool BmpWriteRow(const BmpFile& bmp, int row, const void* buffer);
 void BmpClose(BmpFile& bmp);
+
+// The file BmpCreate makes for a 24-bit picture of width x height, whole in memory: the
+// header and zeros for the rows, which the caller fills at BmpFileRowOffset and writes at
+// once. False when such a file would be too large for a DOS file.
+bool BmpNewFileBytes(uint16_t width, uint16_t height, std::vector<uint8_t>& file);
+// Where row r (from 1, the top row) of such a file begins.
+size_t BmpFileRowOffset(uint16_t width, uint16_t height, int row);

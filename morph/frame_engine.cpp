@@ -5,25 +5,23 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "files/frame_store.h"
+#include "morph/estimate.h"
+#include "morph/pair_weight.h"
+#include "morph/pixel_sums.h"
+#include "morph/real48.h"
 #include "morph/frame_size.h"
 #include "morph/pixel_rules.h"
-#include "morph/real48.h"
 #include "morph/worker_pool.h"
 
 namespace {
 
-// The renderer's unit of work: a few rows through a group of frames.
-constexpr int RenderBandRows = 4;
-constexpr int RenderGroupFrames = 8;
-
-// Zones kept for a whole computation; rows beyond this are built again for every frame.
-constexpr size_t ZoneCacheBudgetBytes = size_t{768} << 20;
+// The pixel sums of a whole sequence are kept when they fit this; taller frames find them
+// again for every use, so that no picture size can make them a burden.
+constexpr size_t SumsCacheBudgetBytes = size_t{64} << 20;
 
 // The two source images as they lie in the store. Direct reads when the block holds both,
 // else the sampling operations (which then find nothing, as the program would).
@@ -64,163 +62,280 @@ inline const uint8_t* PixelOf(const uint8_t* image, const SourceView& view, int6
                   (static_cast<size_t>(cx) - 1)) * 3;
 }
 
-// How far a displacement estimated in doubles, f * sum(F[i] * v[i]), can lie from the one the
-// stored steps give: each of the m + 1 stores of a sum's chain (and of its normalisation)
-// changes it by at most 2^-40 of a value no larger than f * sum |v[i]| (0 <= F[i] <= 1), each
-// extended operation by 2^-64, each double operation by 2^-53; a store that flushes to 0
-// changes it by less than 2^-127. The bound is about eight times that.
-double EstimateErrorBound(double terms, double scaledMagnitude) {
-  return (terms + 2) * scaledMagnitude * 0x1p-37 + 1e-30;
+// The colour of a frame pixel from its two sample positions.
+inline void PutColour(const SourceView& view, const uint8_t* colour, int64_t xs, int64_t ys,
+                      int64_t xe, int64_t ye, uint8_t* out) {
+  uint8_t s[3];
+  uint8_t e[3];
+  if (view.start != nullptr) {
+    const uint8_t* ps = PixelOf(view.start, view, xs, ys);
+    const uint8_t* pe = PixelOf(view.end, view, xe, ye);
+    s[0] = ps[0], s[1] = ps[1], s[2] = ps[2];
+    e[0] = pe[0], e[1] = pe[1], e[2] = pe[2];
+  } else {
+    SampleStart(Clamp(xs, std::max(view.width, 1)), Clamp(ys, std::max(view.height, 1)), s[2],
+                s[1], s[0]);
+    SampleEnd(Clamp(xe, std::max(view.width, 1)), Clamp(ye, std::max(view.height, 1)), e[2],
+              e[1], e[0]);
+  }
+  // Assembled first, so that the stores cannot be taken to change the colour table.
+  const uint32_t pixel = uint32_t{colour[s[0] * 256 + e[0]]} |
+                         uint32_t{colour[s[1] * 256 + e[1]]} << 8 |
+                         uint32_t{colour[s[2] * 256 + e[2]]} << 16;
+  std::memcpy(out, &pixel, 4);
 }
 
-// The integer Round gives for a value known to lie within bound of estimate; false when that
-// interval touches a half, so that only the exact steps can tell.
-inline bool CertainRound(double estimate, double bound, int64_t& rounded) {
-  if (!(std::fabs(estimate) < 0x1p51)) return false;
-  // Above 2^52 doubles step by 1, so the addition rounds to an integer, halves to even.
-  constexpr double Magic = 0x1.8p52;
-  const double nearest = (estimate + Magic) - Magic;
-  if (!(std::fabs(estimate - nearest) < 0.5 - bound)) return false;
-  rounded = static_cast<int64_t>(nearest);
-  return true;
-}
+// What the pixels of one frame row take from the points when their progress differs: every
+// point whose weight is not 0, in point order, with its stored vx and vy. Built for a row
+// and a batch of frames, never kept longer.
+struct RowZone {
+  std::vector<uint32_t> first;  // per column, and one beyond: index of its first contribution
+  std::vector<double> scale;    // per column: the stored 1 / W, or 0 when W <= 0.005
+  std::vector<double> errorBound;
+  std::vector<uint8_t> point;   // per contribution
+  std::vector<double> vx;       // stored reals have 40 bits, so a double holds them exactly
+  std::vector<double> vy;
+};
 
-// A contribution while a row is built, in point order.
 struct Contribution {
   int32_t col;
   uint8_t point;
-  double w;
-  double vx;
-  double vy;
+  uint8_t n;
 };
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// What one thread works in.
+struct Scratch {
+  RowZone zone;
+  std::vector<Contribution> contributions;
+  std::vector<Real> weightSum;
+  std::vector<double> magnitude;
+  std::vector<uint32_t> fill;
+  std::vector<PixelSum> sums;
+  SumsScratch sumsScratch;
+};
 
-// The columns col of a frame row whose source x = scale * col lies strictly inside a box:
-// scale * col > boxLeft and scale * col < boxRight.
-void BoxColumns(int32_t boxLeft, int32_t boxRight, int scale, int width, int& first, int& last) {
-  first = static_cast<int>(std::max<int64_t>(FloorDiv(boxLeft, scale) + 1, 1));
-  last = static_cast<int>(std::min<int64_t>(FloorDiv(int64_t{boxRight} - 1, scale), width));
+std::vector<Scratch>& ThreadScratch() {
+  static std::vector<Scratch> scratch;
+  return scratch;
+}
+
+// The sequence in hand: whether its frames can use the pixel sums, and those kept.
+struct SequenceState {
+  bool active = false;
+  bool sameProgress = false;  // every point has the same time window, so the same progress
+  std::vector<PixelSum> sums;
+  // Per row: 0 not built, 1 being built by one thread, 2 built.
+  std::unique_ptr<std::atomic<int>[]> state;
+  size_t cachedRows = 0;
+};
+
+SequenceState& Sequence() {
+  static SequenceState sequence;
+  return sequence;
+}
+
+bool SameProgressForAll() {
+  for (int i = 2; i <= App.pointCount && i <= MaxPoints; ++i) {
+    if (App.points[static_cast<size_t>(i)].startTransl != App.points[1].startTransl ||
+        App.points[static_cast<size_t>(i)].endTransl != App.points[1].endTransl)
+      return false;
+  }
+  return true;
 }
 
 void CollectContributions(int32_t y, std::vector<Contribution>& out) {
   out.clear();
   const int scale = SourceScale();
   for (int i = 1; i <= App.pointCount && i <= MaxPoints; ++i) {
-    const PointGeometry& g = App.geometry[i];
+    const PointGeometry& g = App.geometry[static_cast<size_t>(i)];
     if (!(g.boxTop < y && y < g.boxBottom)) continue;
-    const ControlPoint& p = App.points[i];
     int first = 0;
     int last = -1;
     BoxColumns(g.boxLeft, g.boxRight, scale, App.frameWidth, first, last);
-    const Real dx = static_cast<Real>(g.endX - p.startX);
-    const Real dy = static_cast<Real>(g.endY - p.startY);
     for (int col = first; col <= last; ++col) {
-      const int32_t x = scale * col;
-      const Real w = PointWeight(SegmentDistance(p, g, x, y), p.radius);
       // A weight of 0 adds nothing to any sum, so the point is left out for this pixel.
-      if (w == 0) continue;
-      out.push_back({col, static_cast<uint8_t>(i), static_cast<double>(w),
-                     static_cast<double>(StoreReal(dx * w)),
-                     static_cast<double>(StoreReal(dy * w))});
+      const int n = WeightIndex(i, scale * col, y);
+      if (n >= 0) out.push_back({col, static_cast<uint8_t>(i), static_cast<uint8_t>(n)});
     }
   }
 }
 
-// What one thread works in: zones built outside the cache, a row's contributions, a row.
-struct Scratch {
-  RowZone zone;
-  std::vector<RowZone> bandZones;
-  std::vector<Contribution> contributions;
-  std::vector<uint8_t> row;
-};
-
-std::vector<Scratch>& ThreadScratch() {
-  static std::vector<Scratch> scratch;
-  const size_t threads = static_cast<size_t>(EngineThreads());
-  if (scratch.size() < threads) scratch.resize(threads);
-  return scratch;
-}
-
-struct ZoneCache {
-  bool active = false;
-  std::vector<RowZone> zones;
-  // Per row: 0 not built, 1 being built by one thread, 2 built.
-  std::unique_ptr<std::atomic<int>[]> state;
-  std::atomic<size_t> bytes{0};
-};
-
-ZoneCache& Cache() {
-  static ZoneCache cache;
-  return cache;
-}
-
-void BuildRowZoneWith(int row, RowZone& zone, std::vector<Contribution>& contributions) {
-  const int32_t y = SourceScale() * row;
-  CollectContributions(y, contributions);
+void BuildRowZone(int row, Scratch& s) {
+  RowZone& zone = s.zone;
+  CollectContributions(SourceScale() * row, s.contributions);
   const size_t width = static_cast<size_t>(std::max(App.frameWidth, 0));
   zone.first.assign(width + 1, 0);
   zone.scale.assign(width, 0.0);
+  zone.errorBound.assign(width, 0.0);
   // Counting sort by column keeps each column's contributions in point order.
-  for (const Contribution& c : contributions) ++zone.first[static_cast<size_t>(c.col)];
+  for (const Contribution& c : s.contributions) ++zone.first[static_cast<size_t>(c.col)];
   for (size_t col = 1; col <= width; ++col) zone.first[col] += zone.first[col - 1];
-  const size_t count = contributions.size();
+  const size_t count = s.contributions.size();
   zone.point.resize(count);
   zone.vx.resize(count);
   zone.vy.resize(count);
-  std::vector<Real> weightSum(width, 0.0L);
-  zone.sumVx.assign(width, 0.0);
-  zone.sumVy.assign(width, 0.0);
-  zone.errorBound.assign(width, 0.0);
-  std::vector<double> magnitude(width, 0.0);
-  std::vector<uint32_t> fill(zone.first.begin(), zone.first.end() - 1);
-  for (const Contribution& c : contributions) {
+  s.weightSum.assign(width, 0.0L);
+  s.magnitude.assign(width, 0.0);
+  s.fill.assign(zone.first.begin(), zone.first.end() - 1);
+  for (const Contribution& c : s.contributions) {
     const size_t col = static_cast<size_t>(c.col) - 1;
-    const uint32_t at = fill[col]++;
+    const uint32_t at = s.fill[col]++;
     zone.point[at] = c.point;
-    zone.vx[at] = c.vx;
-    zone.vy[at] = c.vy;
-    weightSum[col] = StoreReal(weightSum[col] + static_cast<Real>(c.w));
-    zone.sumVx[col] += c.vx;
-    zone.sumVy[col] += c.vy;
-    magnitude[col] += std::fabs(c.vx) + std::fabs(c.vy);
+    zone.vx[at] = PointVx(c.point, c.n);
+    zone.vy[at] = PointVy(c.point, c.n);
+    s.weightSum[col] = StoreReal(s.weightSum[col] + App.falloff[static_cast<size_t>(c.n) + 1]);
+    s.magnitude[col] += std::fabs(zone.vx[at]) + std::fabs(zone.vy[at]);
   }
   for (size_t col = 0; col < width; ++col) {
-    if (weightSum[col] > 0.005L) zone.scale[col] = static_cast<double>(StoreReal(1.0L / weightSum[col]));
+    if (s.weightSum[col] > 0.005L)
+      zone.scale[col] = static_cast<double>(StoreReal(1.0L / s.weightSum[col]));
     const double f = zone.scale[col] != 0 ? zone.scale[col] : 1.0;
     const double terms = zone.first[col + 1] - zone.first[col];
-    zone.errorBound[col] = EstimateErrorBound(terms, f * magnitude[col]);
+    zone.errorBound[col] = EstimateErrorBound(terms, f * s.magnitude[col]);
   }
 }
 
-// The zone of a row for the current frame: kept from an earlier frame, built and kept, or
-// built into the thread's scratch.
-const RowZone& ZoneOfRow(int row, Scratch& scratch, RowZone& ownZone) {
-  ZoneCache& cache = Cache();
+// The sums of a row: kept from an earlier frame, built and kept, or built into the thread's
+// scratch (beyond the budget, or while another thread is building the kept ones).
+const PixelSum* SumsOfRow(int row, Scratch& s) {
+  SequenceState& sequence = Sequence();
   const size_t index = static_cast<size_t>(row) - 1;
-  if (cache.active && index < cache.zones.size()) {
-    std::atomic<int>& state = cache.state[index];
-    if (state.load(std::memory_order_acquire) == 2) return cache.zones[index];
+  const size_t width = static_cast<size_t>(std::max(App.frameWidth, 0));
+  if (sequence.active && index < sequence.cachedRows) {
+    std::atomic<int>& state = sequence.state[index];
+    PixelSum* kept = sequence.sums.data() + index * width;
+    if (state.load(std::memory_order_acquire) == 2) return kept;
     int unbuilt = 0;
-    // One thread builds a row's zone for the cache; another that needs it meanwhile builds
-    // its own copy rather than wait.
-    if (cache.bytes.load() < ZoneCacheBudgetBytes &&
-        state.compare_exchange_strong(unbuilt, 1, std::memory_order_acq_rel)) {
-      RowZone& zone = cache.zones[index];
-      BuildRowZoneWith(row, zone, scratch.contributions);
-      cache.bytes += zone.Bytes();
+    if (state.compare_exchange_strong(unbuilt, 1, std::memory_order_acq_rel)) {
+      BuildRowSums(row, kept, s.sumsScratch);
       state.store(2, std::memory_order_release);
-      return zone;
+      return kept;
     }
   }
-  BuildRowZoneWith(row, ownZone, scratch.contributions);
-  return ownZone;
+  s.sums.resize(width);
+  BuildRowSums(row, s.sums.data(), s.sumsScratch);
+  return s.sums.data();
 }
 
-void WriteFrameRow(int frameIndex, int row, const uint8_t* bytes) {
-  uint32_t offset = 0;
-  if (FrameRowOffset(frameIndex, row, offset))
-    XmsWrite(static_cast<uint32_t>(App.frameWidth) * 4, bytes, offset);
+// The displacements of one pixel by the steps as stored, every point looked at again: the
+// rare pixel whose estimate lies too close to a half.
+void ExactPixelDisplacements(const FrameTimes& times, int32_t x, int32_t y, int64_t rounded[4]) {
+  Real w = 0, sxA = 0, syA = 0, sxB = 0, syB = 0;
+  for (int i = 1; i <= App.pointCount && i <= MaxPoints; ++i) {
+    const PointGeometry& g = App.geometry[static_cast<size_t>(i)];
+    if (!(g.boxLeft < x && x < g.boxRight && g.boxTop < y && y < g.boxBottom)) continue;
+    const int n = WeightIndex(i, x, y);
+    if (n < 0) continue;
+    const Real vx = PointVx(i, n), vy = PointVy(i, n);
+    const Real fa = times.fa[static_cast<size_t>(i)], fb = times.fb[static_cast<size_t>(i)];
+    w = StoreReal(w + App.falloff[static_cast<size_t>(n) + 1]);
+    sxA = StoreReal(sxA + fa * vx);
+    syA = StoreReal(syA + fa * vy);
+    sxB = StoreReal(sxB + fb * vx);
+    syB = StoreReal(syB + fb * vy);
+  }
+  if (w > 0.005L) {
+    const Real f = StoreReal(1.0L / w);
+    sxA = StoreReal(sxA * f);
+    syA = StoreReal(syA * f);
+    sxB = StoreReal(sxB * f);
+    syB = StoreReal(syB * f);
+  }
+  rounded[0] = RoundEven(sxA);
+  rounded[1] = RoundEven(syA);
+  rounded[2] = RoundEven(sxB);
+  rounded[3] = RoundEven(syB);
+}
+
+// A row from the pixel sums: four products per pixel, the stored steps only where the bound
+// leaves a rounding open.
+void SynthesizeRowFromSums(const FrameTimes& times, const PixelSum* sums, int row, uint8_t* out) {
+  const SourceView view = Sources();
+  const int scale = SourceScale();
+  const int64_t y = int64_t{scale} * row;
+  const uint8_t* colour = times.colour.data();
+  const double a = times.faEstimate[1], b = times.fbEstimate[1];
+  const bool estimable = times.bounded && times.uniform;
+  for (int col = 1; col <= App.frameWidth; ++col, out += 4) {
+    const int64_t x = int64_t{scale} * col;
+    const PixelSum& p = sums[col - 1];
+    if (p.bound == 0) {
+      PutColour(view, colour, x, y, x, y, out);
+      continue;
+    }
+    int64_t d[4];
+    const double f = p.scale != 0 ? p.scale : 1.0;
+    const double sx = p.sumVx * f, sy = p.sumVy * f;
+    if (!estimable || !CertainRound(a * sx, p.bound, d[0]) || !CertainRound(a * sy, p.bound, d[1]) ||
+        !CertainRound(b * sx, p.bound, d[2]) || !CertainRound(b * sy, p.bound, d[3]))
+      ExactPixelDisplacements(times, static_cast<int32_t>(x), static_cast<int32_t>(y), d);
+    PutColour(view, colour, x - d[0], y - d[1], x + d[2], y + d[3], out);
+  }
+}
+
+// The displacements of a zone's column by the steps as stored.
+void ExactZoneDisplacements(const FrameTimes& times, const RowZone& zone, size_t column,
+                            int64_t rounded[4]) {
+  Real sxA = 0, syA = 0, sxB = 0, syB = 0;
+  for (uint32_t c = zone.first[column]; c < zone.first[column + 1]; ++c) {
+    const Real fa = times.fa[zone.point[c]];
+    const Real fb = times.fb[zone.point[c]];
+    const Real vx = zone.vx[c];
+    const Real vy = zone.vy[c];
+    sxA = StoreReal(sxA + fa * vx);
+    syA = StoreReal(syA + fa * vy);
+    sxB = StoreReal(sxB + fb * vx);
+    syB = StoreReal(syB + fb * vy);
+  }
+  if (zone.scale[column] != 0) {
+    const Real f = zone.scale[column];
+    sxA = StoreReal(sxA * f);
+    syA = StoreReal(syA * f);
+    sxB = StoreReal(sxB * f);
+    syB = StoreReal(syB * f);
+  }
+  rounded[0] = RoundEven(sxA);
+  rounded[1] = RoundEven(syA);
+  rounded[2] = RoundEven(sxB);
+  rounded[3] = RoundEven(syB);
+}
+
+void ZoneDisplacements(const FrameTimes& times, const RowZone& zone, size_t column, int64_t rounded[4]) {
+  if (times.bounded) {
+    double xA = 0, yA = 0, xB = 0, yB = 0;
+    for (uint32_t c = zone.first[column]; c < zone.first[column + 1]; ++c) {
+      const double a = times.faEstimate[zone.point[c]], b = times.fbEstimate[zone.point[c]];
+      xA += a * zone.vx[c];
+      yA += a * zone.vy[c];
+      xB += b * zone.vx[c];
+      yB += b * zone.vy[c];
+    }
+    const double scale = zone.scale[column];
+    if (scale != 0) xA *= scale, yA *= scale, xB *= scale, yB *= scale;
+    const double bound = zone.errorBound[column];
+    if (CertainRound(xA, bound, rounded[0]) && CertainRound(yA, bound, rounded[1]) &&
+        CertainRound(xB, bound, rounded[2]) && CertainRound(yB, bound, rounded[3]))
+      return;
+  }
+  ExactZoneDisplacements(times, zone, column, rounded);
+}
+
+void SynthesizeRowFromZone(const FrameTimes& times, const RowZone& zone, int row, uint8_t* out) {
+  const SourceView view = Sources();
+  const int scale = SourceScale();
+  const int64_t y = int64_t{scale} * row;
+  const uint8_t* colour = times.colour.data();
+  for (int col = 1; col <= App.frameWidth; ++col, out += 4) {
+    const int64_t x = int64_t{scale} * col;
+    const size_t column = static_cast<size_t>(col) - 1;
+    if (zone.first[column] == zone.first[column + 1]) {
+      PutColour(view, colour, x, y, x, y, out);
+      continue;
+    }
+    int64_t d[4];
+    ZoneDisplacements(times, zone, column, d);
+    PutColour(view, colour, x - d[0], y - d[1], x + d[2], y + d[3], out);
+  }
 }
 
 // Round(s * B + e * A) for every pair of channels. Both products are exact in doubles (8 by
@@ -241,14 +356,15 @@ void FillColourTable(FrameTimes& times) {
   }
 }
 
-}  // namespace
-
-size_t RowZone::Bytes() const {
-  return first.capacity() * sizeof(uint32_t) +
-         (scale.capacity() + sumVx.capacity() + sumVy.capacity() + errorBound.capacity()) *
-             sizeof(double) +
-         point.capacity() + (vx.capacity() + vy.capacity()) * sizeof(double);
+// What a sequence needs before its first frame; outside a sequence, before each call.
+void PrepareUse(SequenceState& sequence) {
+  PrepareWeightEstimates();
+  sequence.sameProgress = SameProgressForAll();
 }
+
+size_t RowBytes() { return static_cast<size_t>(std::max(App.frameWidth, 0)) * 4; }
+
+}  // namespace
 
 Real FrameTime(int k, int frameCount) {
   return StoreReal(static_cast<Real>(k - 1) / static_cast<Real>(frameCount - 1));
@@ -292,115 +408,6 @@ void PrepareFrameTimes(Real t, uint16_t frameIndex, FrameTimes& times) {
   FillColourTable(times);
 }
 
-void BuildRowZone(int row, RowZone& zone) {
-  std::vector<Contribution> contributions;
-  BuildRowZoneWith(row, zone, contributions);
-}
-
-namespace {
-
-// The displacements of one pixel by the steps as stored: SxA, SyA, SxB, SyB, rounded.
-void ExactDisplacements(const FrameTimes& times, const RowZone& zone, uint32_t begin, uint32_t end,
-                        double scale, int64_t rounded[4]) {
-  Real sxA = 0, syA = 0, sxB = 0, syB = 0;
-  for (uint32_t c = begin; c < end; ++c) {
-    const Real fa = times.fa[zone.point[c]];
-    const Real fb = times.fb[zone.point[c]];
-    const Real vx = zone.vx[c];
-    const Real vy = zone.vy[c];
-    sxA = StoreReal(sxA + fa * vx);
-    syA = StoreReal(syA + fa * vy);
-    sxB = StoreReal(sxB + fb * vx);
-    syB = StoreReal(syB + fb * vy);
-  }
-  if (scale != 0) {
-    const Real f = scale;
-    sxA = StoreReal(sxA * f);
-    syA = StoreReal(syA * f);
-    sxB = StoreReal(sxB * f);
-    syB = StoreReal(syB * f);
-  }
-  rounded[0] = RoundEven(sxA);
-  rounded[1] = RoundEven(syA);
-  rounded[2] = RoundEven(sxB);
-  rounded[3] = RoundEven(syB);
-}
-
-// The same four integers, from an estimate in doubles wherever its error bound shows that the
-// rounding cannot come out otherwise; only pixels whose sums lie next to a half take the
-// exact steps. A sequence has many pixels but few such.
-void Displacements(const FrameTimes& times, const RowZone& zone, size_t column, int64_t rounded[4]) {
-  const uint32_t begin = zone.first[column];
-  const uint32_t end = zone.first[column + 1];
-  const double scale = zone.scale[column];
-  if (times.bounded) {
-    double xA, yA, xB, yB;
-    if (times.uniform) {
-      const double a = times.faEstimate[1], b = times.fbEstimate[1];
-      xA = a * zone.sumVx[column];
-      yA = a * zone.sumVy[column];
-      xB = b * zone.sumVx[column];
-      yB = b * zone.sumVy[column];
-    } else {
-      xA = yA = xB = yB = 0;
-      for (uint32_t c = begin; c < end; ++c) {
-        const double a = times.faEstimate[zone.point[c]], b = times.fbEstimate[zone.point[c]];
-        xA += a * zone.vx[c];
-        yA += a * zone.vy[c];
-        xB += b * zone.vx[c];
-        yB += b * zone.vy[c];
-      }
-    }
-    if (scale != 0) xA *= scale, yA *= scale, xB *= scale, yB *= scale;
-    const double bound = zone.errorBound[column];
-    if (CertainRound(xA, bound, rounded[0]) && CertainRound(yA, bound, rounded[1]) &&
-        CertainRound(xB, bound, rounded[2]) && CertainRound(yB, bound, rounded[3]))
-      return;
-  }
-  ExactDisplacements(times, zone, begin, end, scale, rounded);
-}
-
-}  // namespace
-
-void SynthesizeRow(const FrameTimes& times, const RowZone& zone, int row, uint8_t* out) {
-  const SourceView view = Sources();
-  const int scale = SourceScale();
-  const int64_t y = int64_t{scale} * row;
-  const uint8_t* colour = times.colour.data();
-  for (int col = 1; col <= App.frameWidth; ++col) {
-    const int64_t x = int64_t{scale} * col;
-    int64_t xs = x, ys = y, xe = x, ye = y;
-    const size_t column = static_cast<size_t>(col) - 1;
-    if (zone.first[column] != zone.first[column + 1]) {
-      int64_t d[4];
-      Displacements(times, zone, column, d);
-      xs = x - d[0];
-      ys = y - d[1];
-      xe = x + d[2];
-      ye = y + d[3];
-    }
-    uint8_t s[3];
-    uint8_t e[3];
-    if (view.start != nullptr) {
-      const uint8_t* ps = PixelOf(view.start, view, xs, ys);
-      const uint8_t* pe = PixelOf(view.end, view, xe, ye);
-      s[0] = ps[0], s[1] = ps[1], s[2] = ps[2];
-      e[0] = pe[0], e[1] = pe[1], e[2] = pe[2];
-    } else {
-      SampleStart(Clamp(xs, std::max(view.width, 1)), Clamp(ys, std::max(view.height, 1)), s[2],
-                  s[1], s[0]);
-      SampleEnd(Clamp(xe, std::max(view.width, 1)), Clamp(ye, std::max(view.height, 1)), e[2],
-                e[1], e[0]);
-    }
-    // Assembled first, so that the stores cannot be taken to change the colour table.
-    const uint32_t pixel = uint32_t{colour[s[0] * 256 + e[0]]} |
-                           uint32_t{colour[s[1] * 256 + e[1]]} << 8 |
-                           uint32_t{colour[s[2] * 256 + e[2]]} << 16;
-    std::memcpy(out, &pixel, 4);
-    out += 4;
-  }
-}
-
 void KeyFrameRow(uint8_t which, int row, uint8_t* out) {
   const int scale = SourceScale();
   const uint32_t imageRowBytes = static_cast<uint32_t>(std::max(App.imageWidth, 0)) * 3;
@@ -429,102 +436,81 @@ bool FrameRowOffset(int frameIndex, int row, uint32_t& offset) {
   return true;
 }
 
+
 void EngineBeginSequence() {
-  ZoneCache& cache = Cache();
   EngineEndSequence();
+  SequenceState& sequence = Sequence();
+  PrepareUse(sequence);
   const size_t rows = static_cast<size_t>(std::max(App.frameHeight, 0));
-  cache.zones.resize(rows);
-  cache.state = std::make_unique<std::atomic<int>[]>(rows);
-  for (size_t i = 0; i < rows; ++i) cache.state[i].store(0);
-  cache.bytes = 0;
-  cache.active = true;
+  const size_t width = static_cast<size_t>(std::max(App.frameWidth, 0));
+  if (sequence.sameProgress && width > 0) {
+    sequence.cachedRows = std::min(rows, SumsCacheBudgetBytes / (width * sizeof(PixelSum)));
+    // Pages are touched only as rows are built: untouched ones cost nothing.
+    sequence.sums.resize(sequence.cachedRows * width);
+    sequence.state = std::make_unique<std::atomic<int>[]>(sequence.cachedRows);
+    for (size_t i = 0; i < sequence.cachedRows; ++i) sequence.state[i].store(0);
+  }
+  sequence.active = true;
+  EngineReserveThreads();
 }
 
 void EngineEndSequence() {
-  ZoneCache& cache = Cache();
-  cache.active = false;
-  std::vector<RowZone>().swap(cache.zones);
-  cache.state.reset();
-  cache.bytes = 0;
+  SequenceState& sequence = Sequence();
+  sequence.active = false;
+  std::vector<PixelSum>().swap(sequence.sums);
+  sequence.state.reset();
+  sequence.cachedRows = 0;
+}
+
+void EngineReserveThreads() {
+  std::vector<Scratch>& scratch = ThreadScratch();
+  const size_t threads = static_cast<size_t>(EngineThreads());
+  if (scratch.size() < threads) scratch.resize(threads);
+}
+
+void ComputeRows(const FrameJob* jobs, int jobCount, int firstRow, int lastRow, int thread) {
+  Scratch& s = ThreadScratch()[static_cast<size_t>(thread)];
+  const size_t rowBytes = RowBytes();
+  const bool sums = Sequence().sameProgress;
+  auto rowOut = [&](const FrameJob& job, int row) { return job.rows + static_cast<size_t>(row - 1) * rowBytes; };
+  // Each row's zone serves every frame of the batch before the next row's is built; the
+  // sums are kept, so there the frames go one by one and keep their colour table at hand.
+  for (int row = firstRow; row <= lastRow && !sums; ++row) {
+    bool built = false;
+    for (int i = 0; i < jobCount; ++i) {
+      const FrameJob& job = jobs[i];
+      if (job.times == nullptr) {
+        KeyFrameRow(job.which, row, rowOut(job, row));
+        continue;
+      }
+      if (!built) BuildRowZone(row, s);
+      built = true;
+      SynthesizeRowFromZone(*job.times, s.zone, row, rowOut(job, row));
+    }
+  }
+  if (!sums) return;
+  std::array<const PixelSum*, 16> kept{};
+  const bool keep = lastRow - firstRow < static_cast<int>(kept.size()) && Sequence().active;
+  for (int i = 0; i < jobCount; ++i) {
+    const FrameJob& job = jobs[i];
+    for (int row = firstRow; row <= lastRow; ++row) {
+      if (job.times == nullptr) {
+        KeyFrameRow(job.which, row, rowOut(job, row));
+        continue;
+      }
+      const PixelSum*& p = kept[static_cast<size_t>(row - firstRow) % kept.size()];
+      // Rows kept by the sequence stay valid; one built into the scratch serves one row only.
+      const PixelSum* rowSums = keep && p != nullptr ? p : SumsOfRow(row, s);
+      if (keep && rowSums != s.sums.data()) p = rowSums;
+      SynthesizeRowFromSums(*job.times, rowSums, row, rowOut(job, row));
+    }
+  }
 }
 
 void ComputeFrame(const FrameTimes& times, uint8_t* rows) {
-  const size_t rowBytes = static_cast<size_t>(App.frameWidth) * 4;
-  std::vector<Scratch>& scratch = ThreadScratch();
-  RunTasks(App.frameHeight, [&](int index, int thread) {
-    const int row = index + 1;
-    Scratch& own = scratch[static_cast<size_t>(thread)];
-    const RowZone& zone = ZoneOfRow(row, own, own.zone);
-    SynthesizeRow(times, zone, row, rows + static_cast<size_t>(index) * rowBytes);
-  });
-}
-
-void RenderFramesToStore(int firstFrame, int lastFrame,
-                         const std::function<void(long, long)>& progress,
-                         const std::function<bool(int)>& frameReady) {
-  const int n = App.frameCount;
-  firstFrame = std::max(firstFrame, 1);
-  lastFrame = std::min(lastFrame, n);
-  if (firstFrame > lastFrame || App.frameWidth <= 0 || App.frameHeight <= 0) return;
-  const int frameTotal = lastFrame - firstFrame + 1;
-  // Times for every frame of the range; the key frames' entries stay unused.
-  std::vector<FrameTimes> times(static_cast<size_t>(frameTotal));
-  RunTasks(frameTotal, [&](int index, int) {
-    const int k = firstFrame + index;
-    if (k > 1 && k < n)
-      PrepareFrameTimes(FrameTime(k, n), static_cast<uint16_t>(k - 1), times[static_cast<size_t>(index)]);
-  });
-  EngineBeginSequence();
-  const int rows = App.frameHeight;
-  const int bandCount = (rows + RenderBandRows - 1) / RenderBandRows;
-  const int groupCount = (frameTotal + RenderGroupFrames - 1) / RenderGroupFrames;
-  std::vector<int> bandsDone(static_cast<size_t>(groupCount), 0);
-  std::mutex doneMutex;
-  std::condition_variable groupDone;
-  std::atomic<bool> cancelled{false};
-  std::vector<Scratch>& scratch = ThreadScratch();
-  // Groups of frames one after the other, so that finished frames can be written out while
-  // later ones are computed; within a group each row's zone serves all its frames at once.
-  const std::function<void(int, int)> task = [&](int index, int thread) {
-    const int group = index / bandCount;
-    const int firstRow = (index % bandCount) * RenderBandRows + 1;
-    const int lastRow = std::min(rows, firstRow + RenderBandRows - 1);
-    const int firstIndex = group * RenderGroupFrames;
-    const int lastIndex = std::min(frameTotal, firstIndex + RenderGroupFrames) - 1;
-    Scratch& own = scratch[static_cast<size_t>(thread)];
-    own.row.resize(static_cast<size_t>(App.frameWidth) * 4);
-    own.bandZones.resize(RenderBandRows);
-    std::array<const RowZone*, RenderBandRows> zones{};
-    // Frame by frame, so that each frame's colour table serves the whole band.
-    for (int i = firstIndex; i <= lastIndex && !cancelled.load(); ++i) {
-      const int k = firstFrame + i;
-      for (int row = firstRow; row <= lastRow; ++row) {
-        const size_t slot = static_cast<size_t>(row - firstRow);
-        if (k == 1 || k == n) {
-          KeyFrameRow(k == 1 ? 1 : 2, row, own.row.data());
-        } else {
-          if (zones[slot] == nullptr) zones[slot] = &ZoneOfRow(row, own, own.bandZones[slot]);
-          SynthesizeRow(times[static_cast<size_t>(i)], *zones[slot], row, own.row.data());
-        }
-        WriteFrameRow(k - 1, row, own.row.data());
-      }
-    }
-    std::lock_guard<std::mutex> lock(doneMutex);
-    if (++bandsDone[static_cast<size_t>(group)] == bandCount) groupDone.notify_all();
-  };
-  StartTasks(groupCount * bandCount, task);
-  for (int group = 0; group < groupCount; ++group) {
-    {
-      std::unique_lock<std::mutex> lock(doneMutex);
-      groupDone.wait(lock, [&] { return bandsDone[static_cast<size_t>(group)] == bandCount; });
-    }
-    const int firstIndex = group * RenderGroupFrames;
-    const int lastIndex = std::min(frameTotal, firstIndex + RenderGroupFrames) - 1;
-    for (int i = firstIndex; i <= lastIndex && !cancelled.load(); ++i) {
-      if (frameReady && !frameReady(firstFrame + i)) cancelled = true;
-    }
-    if (progress) progress(lastIndex + 1, frameTotal);
-  }
-  FinishTasks();
-  EngineEndSequence();
+  SequenceState& sequence = Sequence();
+  if (!sequence.active) PrepareUse(sequence);
+  EngineReserveThreads();
+  const FrameJob job{&times, 0, rows};
+  RunTasks(App.frameHeight, [&](int index, int thread) { ComputeRows(&job, 1, index + 1, index + 1, thread); });
 }

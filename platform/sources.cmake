@@ -7,6 +7,7 @@ set(QV_PLATFORM_SOURCES
   platform/dos_folder.cpp
   platform/dos_handles.cpp
   platform/dos_names.cpp
+  platform/dos_output_folder.cpp
   platform/dos_paths.cpp
   platform/dos_search.cpp
   platform/font.cpp

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "morph/frame_engine.h"
+#include "morph/frame_render.h"
 #include "morph/real48.h"
 #include "morph/synthesis.h"
 #include "morph/worker_pool.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // qvelor-render as a whole process: its files, messages and exit codes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "morph/compute.h"
@@ -290,7 +292,8 @@ TEST_F(RenderTool, ProjectsWithNothingToComputeAreRefused) {
 }
 
 // A folder in the way of frame 3 (root ignores read-only folders, a folder in place of the file
-// stops everyone): the frames before it stay, the message names the file and the reason.
+// stops everyone): the frames before it stay, the message names the file and the reason. Frames
+// are written several at once, so some after it may be there too, but only whole ones.
 TEST_F(RenderTool, AFrameThatCannotBeCreatedIsReported) {
   fs::create_directory(out_ / "frame03.bmp");
   const RunResult r = Render(Project{});
@@ -299,10 +302,17 @@ TEST_F(RenderTool, AFrameThatCannotBeCreatedIsReported) {
             std::string::npos)
       << r.err;
   EXPECT_TRUE(fs::exists(out_ / "frame02.bmp"));
-  EXPECT_FALSE(fs::exists(out_ / "frame04.bmp"));
+  const uintmax_t whole = fs::file_size(out_ / "frame02.bmp");
+  for (const fs::directory_entry& entry : fs::directory_iterator(out_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.rfind("frame", 0), 0u) << "left behind: " << name;
+    if (name != "frame03.bmp") {
+      EXPECT_EQ(entry.file_size(), whole) << name;
+    }
+  }
 }
 
-// Files may not grow beyond 100 KB, so the first 230 KB frame cannot be written.
+// Files may not grow beyond 100 KB, so no 230 KB frame can be written.
 TEST_F(RenderTool, AFullDiskIsReported) {
   Project project;
   WriteFile(dir_ / "demo.qvx", ProjectBytes(project));
@@ -314,6 +324,8 @@ TEST_F(RenderTool, AFullDiskIsReported) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("frame01.bmp"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("disk full"), std::string::npos) << r.err;
+  // Every frame is too large, and none is left half written, under its name or any other.
+  EXPECT_TRUE(fs::is_empty(out_));
 }
 
 // Names come from the project file and the command line; none may reach the terminal raw.
@@ -432,6 +444,62 @@ TEST_F(RenderTool, WritesTheProgramsOwnFrameFiles) {
     const Bytes saved = ReadFile(dir_ / ("prog" + n));
     ASSERT_FALSE(saved.empty()) << "prog" << n;
     EXPECT_EQ(saved, Frame("frame" + n)) << "frame " << k;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UnderSanitizer = true;
+#else
+constexpr bool UnderSanitizer = false;
+#endif
+#else
+constexpr bool UnderSanitizer = false;
+#endif
+
+// The largest resident size of any child process this test has waited for, in KB.
+long ChildPeakKb() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_maxrss;
+}
+
+// 250 points whose radius 32767 reaches every pixel of a 640 x 480 pair: what a pixel takes
+// from the points must not grow with radius times points, nor with the thread count beyond
+// a few MB a thread. Peaks come from the kernel; the sanitizer's shadow memory would hide them.
+TEST_F(RenderTool, HostileProjectsStayInASmallMemory) {
+  WriteFile(dir_ / "START.BMP", PatternBmp(1, 640, 480));
+  WriteFile(dir_ / "END.BMP", PatternBmp(2, 640, 480));
+  struct Case {
+    const char* what;
+    bool ownWindows;  // every other point with a time window of its own
+  } cases[] = {{"the same time window", false}, {"time windows of their own", true}};
+  for (const Case& c : cases) {
+    Project project;
+    project.points.clear();
+    for (int i = 0; i < 250; ++i) {
+      const int x = (i * 37) % 640, y = (i * 53) % 480;
+      const bool own = c.ownWindows && i % 2 == 1;
+      project.points.push_back(MakePoint(x, y, x + i % 30 - 15, y + i % 20 - 10, 32767, own ? 0.1f : 0.0f,
+                                         own ? 0.8f : 1.0f));
+    }
+    project.frameCount = 4;
+    long onePeakKb = 0;
+    if (!UnderSanitizer) {
+      const RunResult one = Render(project, {"--threads", "1"});
+      ASSERT_EQ(one.exitCode, 0) << c.what << ": " << one.err;
+      onePeakKb = ChildPeakKb();
+      EXPECT_LT(onePeakKb, 256 * 1024) << c.what;
+    }
+    const RunResult all = Render(project);
+    ASSERT_EQ(all.exitCode, 0) << c.what << ": " << all.err;
+    EXPECT_EQ(ReadFile(out_ / "frame04.bmp").size(), 54u + 640 * 480 * 3) << c.what;
+    if (UnderSanitizer) continue;
+    const long threads = static_cast<long>(std::thread::hardware_concurrency());
+    EXPECT_LT(ChildPeakKb(), 256 * 1024) << c.what;
+    EXPECT_LE(ChildPeakKb() - onePeakKb, 8 * 1024 * threads) << c.what << " on " << threads << " threads";
   }
 }
 

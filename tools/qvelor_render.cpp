@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,12 @@
 #include "files/frame_store.h"
 #include "morph/compute.h"
 #include "morph/frame_engine.h"
+#include "morph/frame_render.h"
 #include "morph/frame_size.h"
 #include "morph/pixel_rules.h"
 #include "morph/worker_pool.h"
 #include "platform/dos_files.h"
+#include "platform/dos_output_folder.h"
 #include "platform/settings.h"
 #include "tools/gif_export.h"
 #include "tools/render_frames.h"
@@ -87,24 +90,32 @@ int ChooseRange(const RenderOptions& options, int& first, int& last) {
   return 0;
 }
 
-// Makes the output folder the current one of its drive and gives the drive ("C:") that the
-// frame names start with: a full path would have every folder above the output folder
-// looked through again for each file created.
-bool EnterOutputFolder(const std::string& hostFolder, std::string& drive) {
+// The output folder, found and listed once for the whole run; its frame files' private names
+// are removed when a signal ends the run.
+bool FindOutputFolder(const std::string& hostFolder, OutputFolder& folder) {
   std::error_code code;
   const std::string dosPath = DosPathFromHost(fs::absolute(hostFolder, code).string());
-  if (dosPath.size() < 2 || dosPath[1] != ':' || !ChangeDirectory(dosPath)) return false;
-  drive = dosPath.substr(0, 2);
+  uint8_t error = 0;
+  if (dosPath.empty() || !OpenOutputFolder(dosPath, folder, error)) return false;
+  static std::mutex noting;
+  folder.temporaryNoted = [](const std::string& path, bool made) {
+    std::lock_guard<std::mutex> lock(noting);
+    if (made) {
+      RegisterTemporary(path);
+    } else {
+      ForgetTemporary(path);
+    }
+  };
   return true;
 }
 
-// Frame k as the engine stored it.
-FrameView StoredFrame(int k) {
+// Frame k as the engine hands it over.
+FrameView ComputedFrame(int k, const uint8_t* rows) {
   FrameView frame;
   frame.index = k;
   frame.width = App.frameWidth;
   frame.height = App.frameHeight;
-  frame.rows = XmsBlock() + App.frameBase + static_cast<size_t>(k - 1) * App.frameBytes;
+  frame.rows = rows;
   return frame;
 }
 
@@ -147,31 +158,57 @@ int Render(const RenderOptions& options) {
                   std::to_string(App.xmsKb) + " KB are reserved (QVELOR_XMS_KB)");
   }
   std::vector<std::unique_ptr<FrameSink>> sinks;
-  if (options.frameFiles) {
-    std::string drive;
-    if (!EnterOutputFolder(options.outputDir, drive))
-      return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no DOS path leads there");
-    const std::string shown =
-        PrintableHostName(options.outputDir.back() == '/' ? options.outputDir : options.outputDir + "/");
-    sinks.push_back(options.format == "png"
-                        ? MakePngFramesSink(options.outputDir, shown, options.baseName, options.verbose)
-                        : MakeBmpFramesSink(drive, shown, options.baseName, options.verbose));
-  }
+  const bool bmpFiles = options.frameFiles && options.format != "png";
+  OutputFolder folder;
+  const std::string shown =
+      PrintableHostName(options.outputDir.back() == '/' ? options.outputDir : options.outputDir + "/");
+  if (bmpFiles && !FindOutputFolder(options.outputDir, folder))
+    return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no DOS path leads there");
+  if (options.frameFiles && !bmpFiles)
+    sinks.push_back(MakePngFramesSink(options.outputDir, shown, options.baseName, options.verbose));
   // Every export is begun before anything is computed: one that cannot be written is
   // refused at once, not after minutes of work.
   if (!OpenExports(options, first, last, sinks, error)) return Refuse(error);
 
   SetEngineThreads(options.threads);
   const bool bar = !options.quiet && StandardErrorIsTerminal();
-  // Each frame goes to every output while the later ones are still being computed.
-  const auto deliver = [&](int k) {
-    const FrameView frame = StoredFrame(k);
-    for (const std::unique_ptr<FrameSink>& sink : sinks) {
-      if (!sink->Take(frame, error)) return false;
+  // The bitmap files are written by whichever thread finishes a frame, several at once; the
+  // exports take the frames in order. A failure stops the run after the frames before it, and
+  // the earliest failed frame is the one reported.
+  std::mutex mutex;
+  int failedFrame = last + 1;
+  auto failed = [&](int k, const std::string& failure) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (k < failedFrame) {
+      failedFrame = k;
+      error = failure;
     }
-    return true;
+    return false;
   };
-  RenderFramesToStore(first, last, bar ? ShowProgress : nullptr, deliver);
+  RenderOutputs outputs;
+  if (bmpFiles) {
+    outputs.anyOrder = [&](int k, const uint8_t* rows) {
+      std::string failure;
+      if (!WriteFrameFile(folder, shown, options.baseName, ComputedFrame(k, rows), failure)) return failed(k, failure);
+      // Named as written, so with several threads not always in frame order.
+      if (options.verbose) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::printf("%s\n", (shown + PrintableHostName(FrameFileName(options.baseName, k))).c_str());
+      }
+      return true;
+    };
+  }
+  if (!sinks.empty()) {
+    outputs.inOrder = [&](int k, const uint8_t* rows) {
+      std::string failure;
+      for (const std::unique_ptr<FrameSink>& sink : sinks) {
+        if (!sink->Take(ComputedFrame(k, rows), failure)) return failed(k, failure);
+      }
+      return true;
+    };
+  }
+  if (bar) outputs.progress = ShowProgress;
+  RenderFrames(first, last, outputs);
   if (bar) std::fprintf(stderr, "\n");
   if (!error.empty()) return Refuse(error);
   for (const std::unique_ptr<FrameSink>& sink : sinks) {

@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "morph/frame_render.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/app_state.h"
+#include "files/frame_store.h"
+#include "morph/frame_engine.h"
+#include "morph/worker_pool.h"
+
+namespace {
+
+// The unit of work: a few rows through a group of frames. The ring holds two groups, so
+// that one is handed over while the next is computed.
+constexpr int BandRows = 4;
+constexpr int GroupFrames = 8;
+constexpr int RingGroups = 2;
+constexpr int RingSlots = GroupFrames * RingGroups;
+
+struct Slot {
+  std::vector<uint8_t> rows;
+  std::unique_ptr<FrameTimes> times;
+};
+
+class RingRender {
+ public:
+  RingRender(int first, int last, const RenderOutputs& outputs)
+      : outputs_(outputs), first_(first), total_(last - first + 1), n_(App.frameCount) {
+    bandCount_ = (App.frameHeight + BandRows - 1) / BandRows;
+    groupCount_ = (total_ + GroupFrames - 1) / GroupFrames;
+    perGroup_ = GroupFrames + bandCount_;
+    const size_t frameBytes = static_cast<size_t>(App.frameWidth) * 4 * static_cast<size_t>(App.frameHeight);
+    const int slots = std::min(RingSlots, total_);
+    slots_.resize(static_cast<size_t>(slots));
+    for (Slot& slot : slots_) {
+      slot.rows.resize(frameBytes);
+      slot.times = std::make_unique<FrameTimes>();
+    }
+    prepared_.assign(static_cast<size_t>(groupCount_), 0);
+    bandsDone_.assign(static_cast<size_t>(groupCount_), 0);
+    handed_.assign(static_cast<size_t>(groupCount_), 0);
+    ready_.assign(static_cast<size_t>(total_), false);
+    outputsDone_.assign(static_cast<size_t>(total_), 0);
+    needs_ = (outputs_.anyOrder ? 1 : 0) + (outputs_.inOrder ? 1 : 0);
+  }
+
+  bool Run() {
+    // After the frames' own tasks, one per thread that only helps hand the last ones over.
+    const int threads = EngineThreads();
+    RunTasks(groupCount_ * perGroup_ + threads, [this](int index, int thread) { Task(index, thread); });
+    return stopAt_ == NoStop;
+  }
+
+ private:
+  int FramesIn(int group) const { return std::min(total_, (group + 1) * GroupFrames) - group * GroupFrames; }
+  Slot& SlotOf(int index) { return slots_[static_cast<size_t>(index % RingSlots)]; }
+  bool KeyFrame(int index) const { return first_ + index == 1 || first_ + index == n_; }
+  // Frames after one an output refused are neither computed nor handed over.
+  bool Skipped(int index) const { return index > stopAt_.load(); }
+
+  void Task(int index, int thread) {
+    if (index >= groupCount_ * perGroup_) {
+      WaitUntil([this] { return handedTotal_ == total_; });
+      return;
+    }
+    const int group = index / perGroup_;
+    const int part = index % perGroup_;
+    // The ring's slots of this group are free once the group before the last is handed over.
+    WaitUntil([&] { return group < handedGroups_ + RingGroups; });
+    if (part < GroupFrames) {
+      Prepare(group, part);
+    } else {
+      WaitUntil([&] { return prepared_[static_cast<size_t>(group)] == FramesIn(group); });
+      ComputeBand(group, part - GroupFrames, thread);
+    }
+  }
+
+  void Prepare(int group, int part) {
+    const int index = group * GroupFrames + part;
+    if (part < FramesIn(group) && !Skipped(index) && !KeyFrame(index)) {
+      const int k = first_ + index;
+      PrepareFrameTimes(FrameTime(k, n_), static_cast<uint16_t>(k - 1), *SlotOf(index).times);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (part < FramesIn(group)) ++prepared_[static_cast<size_t>(group)];
+    changed_.notify_all();
+  }
+
+  void ComputeBand(int group, int band, int thread) {
+    const int firstRow = band * BandRows + 1;
+    const int lastRow = std::min(App.frameHeight, firstRow + BandRows - 1);
+    if (!Skipped(group * GroupFrames)) {
+      FrameJob jobs[GroupFrames];
+      const int count = FramesIn(group);
+      for (int j = 0; j < count; ++j) {
+        const int index = group * GroupFrames + j;
+        Slot& slot = SlotOf(index);
+        jobs[j].rows = slot.rows.data();
+        jobs[j].times = KeyFrame(index) ? nullptr : slot.times.get();
+        jobs[j].which = first_ + index == 1 ? 1 : 2;
+      }
+      ComputeRows(jobs, count, firstRow, lastRow, thread);
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (++bandsDone_[static_cast<size_t>(group)] == bandCount_) {
+      for (int j = 0; j < FramesIn(group); ++j) {
+        const int index = group * GroupFrames + j;
+        ready_[static_cast<size_t>(index)] = true;
+        if (outputs_.anyOrder) queue_.push_back(index);
+        if (needs_ == 0) Handed(index);
+      }
+      changed_.notify_all();
+    }
+    HandOver(lock);
+  }
+
+  // Hands over what is ready, as far as the outputs' order allows; the lock is held between.
+  void HandOver(std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+      int index = -1;
+      const bool ordered = outputs_.inOrder && !delivering_ && nextInOrder_ < total_ &&
+                           ready_[static_cast<size_t>(nextInOrder_)];
+      if (ordered) {
+        index = nextInOrder_++;
+        delivering_ = true;
+      } else if (!queue_.empty()) {
+        index = queue_.front();
+        queue_.pop_front();
+      } else {
+        return;
+      }
+      if (!Skipped(index)) {
+        lock.unlock();
+        const uint8_t* rows = SlotOf(index).rows.data();
+        const bool ok = ordered ? outputs_.inOrder(first_ + index, rows) : outputs_.anyOrder(first_ + index, rows);
+        lock.lock();
+        if (!ok && index < stopAt_) stopAt_ = index;
+      }
+      if (ordered) delivering_ = false;
+      if (++outputsDone_[static_cast<size_t>(index)] == needs_) Handed(index);
+      changed_.notify_all();
+    }
+  }
+
+  // Every output has had the frame, so its slot may take another.
+  void Handed(int index) {
+    const int group = index / GroupFrames;
+    if (++handed_[static_cast<size_t>(group)] == FramesIn(group)) {
+      while (handedGroups_ < groupCount_ && handed_[static_cast<size_t>(handedGroups_)] == FramesIn(handedGroups_))
+        ++handedGroups_;
+    }
+    ++handedTotal_;
+    if (!Skipped(index) && outputs_.progress) outputs_.progress(handedTotal_, total_);
+  }
+
+  // Waits for a condition on the shared counts, handing frames over meanwhile so that no
+  // thread sits idle while finished frames wait.
+  template <class Condition>
+  void WaitUntil(Condition condition) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      HandOver(lock);
+      if (condition()) return;
+      changed_.wait(lock);
+    }
+  }
+
+  const RenderOutputs& outputs_;
+  const int first_;
+  const int total_;
+  const int n_;
+  int bandCount_ = 0;
+  int groupCount_ = 0;
+  int perGroup_ = 0;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int> prepared_;
+  std::vector<int> bandsDone_;
+  std::vector<int> handed_;
+  std::vector<bool> ready_;
+  std::vector<uint8_t> outputsDone_;
+  int needs_ = 0;
+  std::deque<int> queue_;
+  int handedGroups_ = 0;
+  int handedTotal_ = 0;
+  int nextInOrder_ = 0;
+  bool delivering_ = false;
+  static constexpr int NoStop = 1 << 30;
+  std::atomic<int> stopAt_{NoStop};
+};
+
+}  // namespace
+
+bool RenderFrames(int firstFrame, int lastFrame, const RenderOutputs& outputs) {
+  firstFrame = std::max(firstFrame, 1);
+  lastFrame = std::min(lastFrame, static_cast<int>(App.frameCount));
+  if (firstFrame > lastFrame || App.frameWidth <= 0 || App.frameHeight <= 0) return true;
+  EngineBeginSequence();
+  bool complete = false;
+  {
+    RingRender render(firstFrame, lastFrame, outputs);
+    complete = render.Run();
+  }
+  EngineEndSequence();
+  return complete;
+}
+
+void RenderFramesToStore(int firstFrame, int lastFrame,
+                         const std::function<void(long, long)>& progress) {
+  RenderOutputs outputs;
+  outputs.progress = progress;
+  outputs.anyOrder = [](int k, const uint8_t* rows) {
+    uint32_t offset = 0;
+    if (FrameRowOffset(k - 1, 1, offset))
+      XmsWrite(static_cast<uint32_t>(App.frameBytes), rows, offset);
+    return true;
+  };
+  RenderFrames(firstFrame, lastFrame, outputs);
+}

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A range of frames computed through a small ring of frame buffers, each finished frame handed
+// to a sink: the renderer's files and encoders, or the frame store.
+#include <cstdint>
+#include <functional>
+
+// Where the finished frames go. Each callback gets frame k (first ... last) with its rows:
+// frameHeight rows of frameWidth * 4 bytes, top row first, blue, green, red, 0, valid during
+// the call. False refuses the frames after this one: those before it are still handed over,
+// so an output learns of every frame up to the first refused.
+struct RenderOutputs {
+  // On any thread, several frames at once, as they finish: outputs of a file per frame.
+  std::function<bool(int frame, const uint8_t* rows)> anyOrder;
+  // One frame at a time and in frame order: encoders of one file for all frames.
+  std::function<bool(int frame, const uint8_t* rows)> inOrder;
+  // After each frame that every output has had, one call at a time.
+  std::function<void(long framesDone, long framesTotal)> progress;
+};
+
+// Frames first ... last (clamped to 1 ... frameCount); PrepareComputation has run. The calling
+// thread works with the engine's workers. False when an output refused a frame.
+bool RenderFrames(int firstFrame, int lastFrame, const RenderOutputs& outputs);
+// The same into the frame store, each frame at its place.
+void RenderFramesToStore(int firstFrame, int lastFrame,
+                         const std::function<void(long framesDone, long framesTotal)>& progress);

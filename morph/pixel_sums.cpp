@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "morph/pixel_sums.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/app_state.h"
+#include "morph/estimate.h"
+#include "morph/frame_size.h"
+#include "morph/pair_weight.h"
+#include "morph/real48.h"
+
+namespace {
+
+constexpr double Step = 0x1p-38;  // as in the weight estimate: one step's relative errors, times 4
+constexpr double Tiny = 0x1p-100;
+
+}  // namespace
+
+long double ExactWeightSum(int32_t x, int32_t y) {
+  Real w = 0;
+  for (int i = 1; i <= App.pointCount && i <= MaxPoints; ++i) {
+    const PointGeometry& g = App.geometry[static_cast<size_t>(i)];
+    if (!(g.boxLeft < x && x < g.boxRight && g.boxTop < y && y < g.boxBottom)) continue;
+    const int n = WeightIndex(i, x, y);
+    if (n >= 0) w = StoreReal(w + App.falloff[static_cast<size_t>(n) + 1]);
+  }
+  return w;
+}
+
+// W and the sums in doubles, in any order. W of the stored steps lies within eW of the double
+// sum: each of the m stores of its chain moves it by at most 2^-40 of a partial sum, and no
+// partial sum exceeds the sum of |w|. Where W > 0.005 is settled, 1 / W estimated lies within
+// eW / (W - eW) + 2^-38 of the stored 1 / W (relative); the displacements then carry that error
+// on top of their own (see EstimateErrorBound), twice over for safety.
+void BuildRowSums(int row, PixelSum* out, SumsScratch& s) {
+  const int width = std::max(App.frameWidth, 0);
+  const size_t w = static_cast<size_t>(width);
+  s.sumVx.assign(w, 0.0);
+  s.sumVy.assign(w, 0.0);
+  s.weight.assign(w, 0.0);
+  s.weightMagnitude.assign(w, 0.0);
+  s.magnitude.assign(w, 0.0);
+  s.terms.assign(w, 0);
+  const int scale = SourceScale();
+  const int32_t y = scale * row;
+  for (int i = 1; i <= App.pointCount && i <= MaxPoints; ++i) {
+    const PointGeometry& g = App.geometry[static_cast<size_t>(i)];
+    if (!(g.boxTop < y && y < g.boxBottom)) continue;
+    int first = 0, last = -1;
+    BoxColumns(g.boxLeft, g.boxRight, scale, width, first, last);
+    for (int col = first; col <= last; ++col) {
+      const int n = WeightIndex(i, scale * col, y);
+      if (n < 0) continue;
+      const size_t c = static_cast<size_t>(col) - 1;
+      const double vx = PointVx(i, n), vy = PointVy(i, n), wt = WeightOf(n);
+      s.sumVx[c] += vx;
+      s.sumVy[c] += vy;
+      s.weight[c] += wt;
+      s.weightMagnitude[c] += std::fabs(wt);
+      s.magnitude[c] += std::fabs(vx) + std::fabs(vy);
+      ++s.terms[c];
+    }
+  }
+  for (size_t c = 0; c < w; ++c) {
+    PixelSum& p = out[c];
+    p = PixelSum{};
+    if (s.terms[c] == 0) continue;
+    const double m = s.terms[c];
+    const double eW = (m + 1) * s.weightMagnitude[c] * Step + Tiny;
+    double relative = 0;
+    if (s.weight[c] - eW > 0.005) {
+      p.scale = 1 / s.weight[c];
+      relative = eW / (s.weight[c] - eW) + Step;
+    } else if (!(s.weight[c] + eW <= 0.005)) {
+      // Too close to the threshold to tell: W by the stored steps.
+      const Real exact = ExactWeightSum(scale * (static_cast<int32_t>(c) + 1), y);
+      if (exact > 0.005L) p.scale = static_cast<double>(StoreReal(1.0L / exact));
+    }
+    p.sumVx = s.sumVx[c];
+    p.sumVy = s.sumVy[c];
+    const double f = p.scale != 0 ? p.scale : 1.0;
+    p.bound = EstimateErrorBound(m, f * s.magnitude[c]) + 2 * relative * f * s.magnitude[c];
+  }
+}

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "morph/frame_render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "morph/compute.h"
+#include "morph/worker_pool.h"
+#include "morph_fixture.h"
+
+namespace {
+
+using morph_test::MakePoint;
+using Frames = std::vector<std::vector<uint8_t>>;
+
+// 21 frames: three groups of the ring and a part, so slots are used again.
+constexpr int FrameCount = 21;
+
+class FrameRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    morph_test::ResetApp();
+    morph_test::LoadPatternPair(48, 30);
+    morph_test::SetPoints({MakePoint(10, 10, 20, 16, 12), MakePoint(30, 20, 24, 12, 15, 0.2f, 0.9f),
+                           MakePoint(40, 5, 41, 9, 8)});
+    App.frameCount = FrameCount;
+    ASSERT_TRUE(PrepareComputation());
+    SetEngineThreads(1);
+    morph_test::ClearFrames(FrameCount);
+    RenderFramesToStore(1, FrameCount, nullptr);
+    for (int k = 1; k <= FrameCount; ++k) stored_.push_back(morph_test::StoredFrame(k));
+  }
+  void TearDown() override { SetEngineThreads(0); }
+
+  Frames stored_;
+};
+
+struct SinkCase {
+  int threads;
+  bool anyOrder, inOrder;  // which outputs there are
+  int refused;             // the frame the outputs refuse, 0 for none
+};
+
+class FrameRenderSinks : public FrameRender, public ::testing::WithParamInterface<SinkCase> {};
+
+// Every frame reaches each output once with the bytes the store gets; the ordered output in
+// order and one at a time; after a refused frame nothing more is handed to the ordered one.
+TEST_P(FrameRenderSinks, HandOverEveryFrameOnceUpToARefusal) {
+  const SinkCase c = GetParam();
+  SetEngineThreads(c.threads);
+  struct Seen {
+    std::vector<int> order;
+    Frames got = Frames(FrameCount + 1);
+  };
+  std::mutex mutex;
+  Seen any, ordered;
+  std::atomic<int> active{0};
+  bool overlapped = false;
+  long lastDone = 0;
+  bool progressInOrder = true;
+  auto take = [&](Seen& seen, int k, const uint8_t* rows) {
+    std::lock_guard<std::mutex> lock(mutex);
+    seen.order.push_back(k);
+    seen.got[static_cast<size_t>(k)].assign(rows, rows + stored_[0].size());
+    return k != c.refused;
+  };
+  RenderOutputs outputs;
+  if (c.anyOrder) outputs.anyOrder = [&](int k, const uint8_t* rows) { return take(any, k, rows); };
+  if (c.inOrder) {
+    outputs.inOrder = [&](int k, const uint8_t* rows) {
+      if (++active > 1) overlapped = true;
+      const bool ok = take(ordered, k, rows);
+      --active;
+      return ok;
+    };
+  }
+  outputs.progress = [&](long done, long total) {
+    progressInOrder = progressInOrder && done > lastDone && total == FrameCount;
+    lastDone = done;
+  };
+  EXPECT_EQ(RenderFrames(1, FrameCount, outputs), c.refused == 0);
+  EXPECT_FALSE(overlapped);
+  EXPECT_TRUE(progressInOrder);
+  const int through = c.refused == 0 ? FrameCount : c.refused;
+  for (Seen* seen : {&any, &ordered}) {
+    if ((seen == &any && !c.anyOrder) || (seen == &ordered && !c.inOrder)) {
+      EXPECT_TRUE(seen->order.empty());
+      continue;
+    }
+    for (int k = 1; k <= through; ++k) {
+      EXPECT_EQ(std::count(seen->order.begin(), seen->order.end(), k), 1) << "frame " << k;
+      EXPECT_EQ(seen->got[static_cast<size_t>(k)], stored_[static_cast<size_t>(k) - 1]) << "frame " << k;
+    }
+  }
+  if (c.inOrder) {
+    // Nothing after the refused frame; with both outputs its slot waits for the other output.
+    EXPECT_TRUE(std::is_sorted(ordered.order.begin(), ordered.order.end()));
+    EXPECT_LE(ordered.order.size(), static_cast<size_t>(through));
+  }
+  if (c.refused == 0) {
+    EXPECT_EQ(lastDone, FrameCount);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreadsOrderAndRefusal, FrameRenderSinks,
+                         ::testing::Values(SinkCase{1, true, false, 0}, SinkCase{1, false, true, 0},
+                                           SinkCase{1, true, true, 0}, SinkCase{0, true, false, 0},
+                                           SinkCase{0, false, true, 0}, SinkCase{0, true, true, 0},
+                                           SinkCase{3, false, true, 0}, SinkCase{0, false, false, 0},
+                                           SinkCase{1, true, false, 5}, SinkCase{0, true, false, 12},
+                                           SinkCase{0, false, true, 9}, SinkCase{0, true, true, 9},
+                                           SinkCase{3, true, false, 1}));
+
+// A range hands over its own frames only, the key frame at its end included.
+TEST_F(FrameRender, ARangeHandsOverItsFramesOnly) {
+  SetEngineThreads(0);
+  std::vector<int> order;
+  RenderOutputs outputs;
+  outputs.inOrder = [&](int k, const uint8_t* rows) {
+    order.push_back(k);
+    EXPECT_EQ(std::vector<uint8_t>(rows, rows + stored_[0].size()), stored_[static_cast<size_t>(k) - 1]) << k;
+    return true;
+  };
+  EXPECT_TRUE(RenderFrames(17, FrameCount, outputs));
+  EXPECT_EQ(order, (std::vector<int>{17, 18, 19, 20, 21}));
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "morph/pair_weight.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "morph/geometry.h"
+#include "morph_fixture.h"
+
+namespace {
+
+using morph_test::MakePoint;
+
+// Compares the estimate with the stored steps for every pixel of a point's box that lies in
+// the window given, or for a random sample of it.
+void ExpectSameWeights(const ControlPoint& point, int samples, std::mt19937& random, const char* what) {
+  morph_test::SetPoints({point});
+  PrepareGeometry();
+  PrepareWeightEstimates();
+  const PointGeometry& g = App.geometry[1];
+  const int64_t width = int64_t{g.boxRight} - g.boxLeft - 1, height = int64_t{g.boxBottom} - g.boxTop - 1;
+  if (width <= 0 || height <= 0) return;
+  for (int i = 0; i < samples; ++i) {
+    const int32_t x = static_cast<int32_t>(g.boxLeft + 1 + static_cast<int64_t>(random() % static_cast<uint64_t>(width)));
+    const int32_t y = static_cast<int32_t>(g.boxTop + 1 + static_cast<int64_t>(random() % static_cast<uint64_t>(height)));
+    ASSERT_EQ(WeightIndex(1, x, y), ExactWeightIndex(1, x, y))
+        << what << ": point (" << point.startX << ", " << point.startY << ") -> (" << point.endX << ", "
+        << point.endY << ") radius " << point.radius << ", pixel (" << x << ", " << y << ")";
+  }
+}
+
+class PairWeight : public ::testing::Test {
+ protected:
+  void SetUp() override { morph_test::ResetApp(); }
+};
+
+// Distances that are whole numbers (Pythagorean ends) land exactly on the steps of the falloff
+// table, where only the stored steps can tell; so do pixels on the segment and at the radius.
+TEST_F(PairWeight, WholeDistancesAndTheRadiusItself) {
+  std::mt19937 random(7);
+  struct Case {
+    int sx, sy, ex, ey, radius;
+  } cases[] = {
+      {100, 100, 100, 100, 200},   // coincident ends: nudged, then every distance from a corner
+      {0, 0, 300, 0, 200},         // horizontal: nudged to a slope of 1/300
+      {50, 50, 50, 250, 25},       // vertical
+      {10, 10, 13, 14, 5},         // 3-4-5 with a radius of 5
+      {0, 0, 40, 30, 100},         // 3-4-5 scaled
+      {-32768, -32768, 32767, 32767, 32767},
+      {32767, 0, 32767, 0, 32767}, // nudged past the word
+      {5, 5, 6, 6, 1},
+  };
+  for (const Case& c : cases) {
+    const ControlPoint p = MakePoint(c.sx, c.sy, c.ex, c.ey, c.radius);
+    ExpectSameWeights(p, 20000, random, "case");
+    // Every pixel along a line through the start, where distances run through whole numbers.
+    morph_test::SetPoints({p});
+    PrepareGeometry();
+    PrepareWeightEstimates();
+    const PointGeometry& g = App.geometry[1];
+    for (int32_t x = std::max(g.boxLeft + 1, c.sx - 400); x < std::min(g.boxRight, c.sx + 400); ++x) {
+      const int32_t y = c.sy;
+      if (!(g.boxTop < y && y < g.boxBottom)) continue;
+      ASSERT_EQ(WeightIndex(1, x, y), ExactWeightIndex(1, x, y)) << "row through the start, x " << x;
+    }
+  }
+}
+
+// Random points over the whole word range, radii from tiny to the largest, negative and 0.
+TEST_F(PairWeight, RandomPointsOverTheWholeWordRange) {
+  std::mt19937 random(20261225);
+  auto pick = [&](int low, int high) { return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1)); };
+  for (int i = 0; i < 400; ++i) {
+    const int span = i % 4 == 0 ? 32767 : i % 4 == 1 ? 2000 : 300;
+    const int sx = pick(-span, span), sy = pick(-span, span);
+    const int reach = pick(0, 3) == 0 ? 0 : pick(1, span);
+    const int ex = std::clamp(sx + pick(-reach, reach), -32768, 32767);
+    const int ey = std::clamp(sy + pick(-reach, reach), -32768, 32767);
+    const int radius = i % 10 == 0 ? pick(-50, 0) : i % 10 == 1 ? 32767 : pick(1, 600);
+    ExpectSameWeights(MakePoint(sx, sy, ex, ey, radius), 2000, random, "random");
+  }
+}
+
+}  // namespace
