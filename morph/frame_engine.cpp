@@ -462,6 +462,8 @@ void EngineEndSequence() {
   sequence.cachedRows = 0;
 }
 
+bool EngineKeepsPixelSums() { return Sequence().active && Sequence().sameProgress && Sequence().cachedRows > 0; }
+
 void EngineReserveThreads() {
   std::vector<Scratch>& scratch = ThreadScratch();
   const size_t threads = static_cast<size_t>(EngineThreads());

@@ -46,6 +46,9 @@ struct FrameJob {
 // computation (in a fixed budget); outside them it is found again for each call.
 void EngineBeginSequence();
 void EngineEndSequence();
+// Whether the sequence begun keeps what its pixels take from the points for all its frames
+// (every point has the same time window); otherwise each batch of frames finds it again.
+bool EngineKeepsPixelSums();
 // Makes the per-thread scratch for EngineThreads() threads; before tasks are handed out.
 void EngineReserveThreads();
 // Rows firstRow ... lastRow (from 1) of each job, on pool thread `thread`.

@@ -17,11 +17,15 @@
 namespace {
 
 // The unit of work: a few rows through a group of frames. The ring holds two groups, so
-// that one is handed over while the next is computed.
+// that one is handed over while the next is computed. A group of frames shares the work of
+// finding what its pixels take from the points; where that is kept for the whole sequence,
+// smaller groups keep the ring small.
 constexpr int BandRows = 4;
-constexpr int GroupFrames = 8;
+constexpr int MaxGroupFrames = 8;
+constexpr int KeptGroupFrames = 4;
 constexpr int RingGroups = 2;
-constexpr int RingSlots = GroupFrames * RingGroups;
+// Outputs of a file per frame write a few frames at once: more would only add buffers.
+constexpr int MaxWritingAtOnce = 4;
 
 struct Slot {
   std::vector<uint8_t> rows;
@@ -31,12 +35,14 @@ struct Slot {
 class RingRender {
  public:
   RingRender(int first, int last, const RenderOutputs& outputs)
-      : outputs_(outputs), first_(first), total_(last - first + 1), n_(App.frameCount) {
+      : outputs_(outputs), first_(first), total_(last - first + 1), n_(App.frameCount),
+        groupFrames_(EngineKeepsPixelSums() ? KeptGroupFrames : MaxGroupFrames),
+        ringSlots_(groupFrames_ * RingGroups) {
     bandCount_ = (App.frameHeight + BandRows - 1) / BandRows;
-    groupCount_ = (total_ + GroupFrames - 1) / GroupFrames;
-    perGroup_ = GroupFrames + bandCount_;
+    groupCount_ = (total_ + groupFrames_ - 1) / groupFrames_;
+    perGroup_ = groupFrames_ + bandCount_;
     const size_t frameBytes = static_cast<size_t>(App.frameWidth) * 4 * static_cast<size_t>(App.frameHeight);
-    const int slots = std::min(RingSlots, total_);
+    const int slots = std::min(ringSlots_, total_);
     slots_.resize(static_cast<size_t>(slots));
     for (Slot& slot : slots_) {
       slot.rows.resize(frameBytes);
@@ -58,8 +64,8 @@ class RingRender {
   }
 
  private:
-  int FramesIn(int group) const { return std::min(total_, (group + 1) * GroupFrames) - group * GroupFrames; }
-  Slot& SlotOf(int index) { return slots_[static_cast<size_t>(index % RingSlots)]; }
+  int FramesIn(int group) const { return std::min(total_, (group + 1) * groupFrames_) - group * groupFrames_; }
+  Slot& SlotOf(int index) { return slots_[static_cast<size_t>(index % ringSlots_)]; }
   bool KeyFrame(int index) const { return first_ + index == 1 || first_ + index == n_; }
   // Frames after one an output refused are neither computed nor handed over.
   bool Skipped(int index) const { return index > stopAt_.load(); }
@@ -73,16 +79,16 @@ class RingRender {
     const int part = index % perGroup_;
     // The ring's slots of this group are free once the group before the last is handed over.
     WaitUntil([&] { return group < handedGroups_ + RingGroups; });
-    if (part < GroupFrames) {
+    if (part < groupFrames_) {
       Prepare(group, part);
     } else {
       WaitUntil([&] { return prepared_[static_cast<size_t>(group)] == FramesIn(group); });
-      ComputeBand(group, part - GroupFrames, thread);
+      ComputeBand(group, part - groupFrames_, thread);
     }
   }
 
   void Prepare(int group, int part) {
-    const int index = group * GroupFrames + part;
+    const int index = group * groupFrames_ + part;
     if (part < FramesIn(group) && !Skipped(index) && !KeyFrame(index)) {
       const int k = first_ + index;
       PrepareFrameTimes(FrameTime(k, n_), static_cast<uint16_t>(k - 1), *SlotOf(index).times);
@@ -95,11 +101,11 @@ class RingRender {
   void ComputeBand(int group, int band, int thread) {
     const int firstRow = band * BandRows + 1;
     const int lastRow = std::min(App.frameHeight, firstRow + BandRows - 1);
-    if (!Skipped(group * GroupFrames)) {
-      FrameJob jobs[GroupFrames];
+    if (!Skipped(group * groupFrames_)) {
+      FrameJob jobs[MaxGroupFrames];
       const int count = FramesIn(group);
       for (int j = 0; j < count; ++j) {
-        const int index = group * GroupFrames + j;
+        const int index = group * groupFrames_ + j;
         Slot& slot = SlotOf(index);
         jobs[j].rows = slot.rows.data();
         jobs[j].times = KeyFrame(index) ? nullptr : slot.times.get();
@@ -110,7 +116,7 @@ class RingRender {
     std::unique_lock<std::mutex> lock(mutex_);
     if (++bandsDone_[static_cast<size_t>(group)] == bandCount_) {
       for (int j = 0; j < FramesIn(group); ++j) {
-        const int index = group * GroupFrames + j;
+        const int index = group * groupFrames_ + j;
         ready_[static_cast<size_t>(index)] = true;
         if (outputs_.anyOrder) queue_.push_back(index);
         if (needs_ == 0) Handed(index);
@@ -129,9 +135,10 @@ class RingRender {
       if (ordered) {
         index = nextInOrder_++;
         delivering_ = true;
-      } else if (!queue_.empty()) {
+      } else if (!queue_.empty() && writing_ < MaxWritingAtOnce) {
         index = queue_.front();
         queue_.pop_front();
+        ++writing_;
       } else {
         return;
       }
@@ -142,7 +149,11 @@ class RingRender {
         lock.lock();
         if (!ok && index < stopAt_) stopAt_ = index;
       }
-      if (ordered) delivering_ = false;
+      if (ordered) {
+        delivering_ = false;
+      } else {
+        --writing_;
+      }
       if (++outputsDone_[static_cast<size_t>(index)] == needs_) Handed(index);
       changed_.notify_all();
     }
@@ -150,7 +161,7 @@ class RingRender {
 
   // Every output has had the frame, so its slot may take another.
   void Handed(int index) {
-    const int group = index / GroupFrames;
+    const int group = index / groupFrames_;
     if (++handed_[static_cast<size_t>(group)] == FramesIn(group)) {
       while (handedGroups_ < groupCount_ && handed_[static_cast<size_t>(handedGroups_)] == FramesIn(handedGroups_))
         ++handedGroups_;
@@ -175,6 +186,8 @@ class RingRender {
   const int first_;
   const int total_;
   const int n_;
+  const int groupFrames_;
+  const int ringSlots_;
   int bandCount_ = 0;
   int groupCount_ = 0;
   int perGroup_ = 0;
@@ -192,6 +205,7 @@ class RingRender {
   int handedTotal_ = 0;
   int nextInOrder_ = 0;
   bool delivering_ = false;
+  int writing_ = 0;
   static constexpr int NoStop = 1 << 30;
   std::atomic<int> stopAt_{NoStop};
 };

@@ -2,6 +2,7 @@
 #include "tools/render_frames.h"
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "files/bmp_file.h"
@@ -42,18 +43,45 @@ bool BuildFrameFile(const FrameView& frame, std::vector<uint8_t>& file) {
   return true;
 }
 
+// Buffers for the files being written: as many as are written at once, not one a thread.
+class BufferPool {
+ public:
+  std::vector<uint8_t> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) return {};
+    std::vector<uint8_t> buffer = std::move(free_.back());
+    free_.pop_back();
+    return buffer;
+  }
+  void Give(std::vector<uint8_t> buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(buffer));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::vector<uint8_t>> free_;
+};
+
+BufferPool& FileBuffers() {
+  static BufferPool pool;
+  return pool;
+}
+
 }  // namespace
 
 bool WriteFrameFile(const OutputFolder& folder, const std::string& folderShown,
                     const std::string& baseName, const FrameView& frame, std::string& error) {
-  thread_local std::vector<uint8_t> file;
+  std::vector<uint8_t> file = FileBuffers().Take();
   const std::string fileName = FrameFileName(baseName, frame.index);
   const std::string shown = folderShown + PrintableHostName(fileName);
   if (!BuildFrameFile(frame, file)) {
+    FileBuffers().Give(std::move(file));
     error = "cannot write " + shown + ": the picture is too large for a bitmap file";
     return false;
   }
   const uint8_t code = WriteWholeFile(folder, fileName, file.data(), file.size());
+  FileBuffers().Give(std::move(file));
   if (code == DosError::InvalidFunction) {
     error = "cannot write " + shown + " whole (" + DosErrorText(code) + ")";
     return false;
