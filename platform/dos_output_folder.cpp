@@ -85,5 +85,5 @@ uint8_t WriteWholeFile(const OutputFolder& folder, const std::string& name, cons
   }
   if (!ok) unlink(temporary.c_str());
   if (folder.temporaryNoted) folder.temporaryNoted(temporary, false);
-  return ok ? DosError::None : WriteErrorOf(hostError);
+  return ok ? uint8_t{DosError::None} : WriteErrorOf(hostError);
 }
