@@ -12,7 +12,7 @@
 #include "app/workspace.h"
 #include "files/frame_store.h"
 #include "platform/graphics_kit.h"
-#include "platform/host/host.h"
+#include "platform/host/headless_test.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"
 #include "ui/widgets.h"

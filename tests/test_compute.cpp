@@ -14,7 +14,7 @@
 #include "morph/synthesis.h"
 #include "morph/worker_pool.h"
 #include "morph_fixture.h"
-#include "platform/host/host.h"
+#include "platform/host/headless_test.h"
 #include "platform/host/key_buffer.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
-#include "platform/host/host.h"
+#include "platform/host/headless_test.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/screen_state.h"

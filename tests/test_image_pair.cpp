@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/host.h"
+#include "platform/host/headless_test.h"
 #include "platform/screen_state.h"
 #include "platform/vga_screen.h"
 #include "tests/support/png_image.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/host/host.h"
+#include "platform/host/headless_test.h"
 #include "platform/host/mouse_units.h"
 #include "platform/host/mouse_state.h"
 #include "platform/mouse.h"

@@ -9,7 +9,7 @@
 
 #include "morph/compute.h"
 #include "morph_fixture.h"
-#include "platform/host/host.h"
+#include "platform/host/headless_test.h"
 #include "platform/host/key_buffer.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"

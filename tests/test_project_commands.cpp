@@ -6,7 +6,7 @@
 #include "files/image_pair.h"
 #include "files/project_file.h"
 #include "platform/graphics_kit.h"
-#include "platform/host/host.h"
+#include "platform/host/headless_test.h"
 #include "platform/mouse.h"
 #include "platform/screen_state.h"
 #include "platform/vga_screen.h"

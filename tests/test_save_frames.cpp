@@ -6,7 +6,7 @@
 #include "files/project_file.h"
 #include "files/save_frames_text.h"
 #include "platform/graphics_kit.h"
-#include "platform/host/host.h"
+#include "platform/host/headless_test.h"
 #include "tests/files_fixture.h"
 
 namespace {

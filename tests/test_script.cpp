@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/cp437.h"
-#include "platform/host/host.h"
+#include "platform/host/headless_test.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/script.h"
 #include "platform/keyboard.h"

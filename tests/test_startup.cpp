@@ -7,7 +7,7 @@
 #include "app/app_state.h"
 #include "app/startup.h"
 #include "files/frame_store.h"
-#include "platform/host/host.h"
+#include "platform/host/headless_test.h"
 #include "platform/settings.h"
 #include "platform/cp437.h"
 #include "tests/support/png_image.h"

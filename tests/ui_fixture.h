@@ -17,7 +17,7 @@
 #include "app/app_state.h"
 #include "files/frame_store.h"
 #include "platform/graphics_kit.h"
-#include "platform/host/host.h"
+#include "platform/host/headless_test.h"
 #include "platform/mouse.h"
 #include "platform/screen_state.h"
 #include "ui/widgets.h"

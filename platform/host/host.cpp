@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/host/headless_host.h"
+#include "platform/host/headless_test.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/mouse_state.h"

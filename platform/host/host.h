@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The host under the platform units: an SDL2 window, or the headless script runner.
-// Only platform/ includes this header.
+// The host under the platform units: every call goes to the one backend HostInit chose (an
+// SDL2 window, or the headless script runner). Only platform/ and the tests include this header.
 #include <cstdint>
 #include <string>
 
-// Chooses the backend from the settings (QVELOR_SCRIPT set: headless).
+// Chooses the backend once, for the whole run: the headless backend when the settings name a
+// script (QVELOR_SCRIPT), else the window the program offered, else none (text only).
 void HostInit();
 // True when a true-colour screen can be shown at all (a display, or the headless backend).
 bool HostHasDisplay();
@@ -26,13 +27,6 @@ void HostNoTone();
 // Releases the window and everything the host holds; called once before the process ends.
 void HostShutdown();
 
-// In-process tests: run the headless backend on this script text (the same language as a
-// QVELOR_SCRIPT file), relative snapshot names taken from workDir.
-void HostStartHeadlessForTest(const std::string& scriptText, const std::string& workDir);
-// Tones the headless backend recorded so far, as "frequency:durationMs" in order, separated by
-// blanks ("1000:60 666:60"); a silence is not listed.
-std::string HostRecordedTones();
-
 // The host's pointer: its pixel on the screen shown and the buttons held.
 struct HostPointer {
   int x = 0;
@@ -51,5 +45,3 @@ void HostPollKeyboard();
 void HostKeyTaken();
 // True while the headless backend runs.
 bool HostIsHeadless();
-// Virtual milliseconds since the headless backend started (0 for the window backend).
-uint64_t HostVirtualClockMs();

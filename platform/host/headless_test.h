@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What in-process tests ask of the headless backend: starting it on a script text, and what it
+// recorded. The program never calls these.
+#include <cstdint>
+#include <string>
+
+#include "platform/host/host.h"
+
+// Runs the headless backend on this script text (the same language as a QVELOR_SCRIPT file),
+// relative snapshot names taken from workDir; the key buffer and the mouse driver start empty.
+void HostStartHeadlessForTest(const std::string& scriptText, const std::string& workDir);
+// Tones the headless backend recorded so far, as "frequency:durationMs" in order, separated by
+// blanks ("1000:60 666:60"); a silence is not listed. Empty while no script runs.
+std::string HostRecordedTones();
+// Virtual milliseconds since the headless backend started (0 while no script runs).
+uint64_t HostVirtualClockMs();
