@@ -15,6 +15,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
+#include "platform/program_folder.h"
 
 namespace {
 
@@ -124,7 +125,20 @@ std::string ProgramFilePath() {
   char buffer[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return {};
-  return DosPathFromHost(std::string(buffer, static_cast<size_t>(length)));
+  const std::string real(buffer, static_cast<size_t>(length));
+  const std::string dosReal = DosPathFromHost(real);
+  const size_t cut = real.rfind('/');
+  const size_t dosCut = dosReal.rfind('\\');
+  if (cut == std::string::npos || dosCut == std::string::npos) return dosReal;
+  const char* home = std::getenv("HOME");
+  const bool writable = access(real.substr(0, cut + 1).c_str(), W_OK | X_OK) == 0;
+  const std::string folder = ProgramFolderForUser(real, home != nullptr ? home : "", writable);
+  std::string dosFolder = DosPathFromHost(folder);
+  if (dosFolder.empty()) return dosReal;
+  // The root's DOS path ends in its backslash already.
+  if (dosFolder.back() != '\\') dosFolder += '\\';
+  dosFolder += dosReal.substr(dosCut + 1);
+  return dosFolder;
 }
 
 std::string PrivateListFolder() {

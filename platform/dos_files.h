@@ -46,7 +46,8 @@ int32_t DriveCapacity(uint8_t drive);  // KB
 
 // A host path as the DOS path that reaches it (C: is the host root unless mapped).
 std::string DosPathFromHost(const std::string& hostPath);
-// The running program's file as a DOS path, e.g. C:\HOME\U\QV\BUILD\QVELOR.
+// The running program's file as a DOS path, e.g. C:\HOME\U\QV\BUILD\QVELOR. A program
+// whose folder the user cannot write is seen through its link in HOME/qvelor (program_folder.h).
 std::string ProgramFilePath();
 // A private folder (owner-only, removed at exit) for the file selector's list files,
 // as a DOS path ending in a backslash.

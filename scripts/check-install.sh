@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a fresh prefix and uses it as an ordinary user would: checks the
 # layout, runs the validators that are installed, makes the prefix read-only and runs the
-# installed program headless as an unprivileged user whose current folder is a new home,
-# where it must save a project and frames while reading its help and samples from the prefix.
+# installed program headless as an unprivileged user whose current folder is a new home. The
+# program cannot write its own folder there, so it works in HOME/qvelor, with links to its help
+# and samples: it must read those from the prefix and save a project and frames beside them.
 #   check-install.sh BUILD_DIR [--with-import]
 set -euo pipefail
 
@@ -13,14 +14,12 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 note() { echo "note: $*" >&2; }
 
-# The root's name is a valid 8.3 name once upper-cased, so the home's DOS path is known.
 root="$(mktemp -d /tmp/qvXXXXXX)"
 cleanup() { chmod -R u+w "$root" 2>/dev/null || true; rm -rf "$root"; }
 trap cleanup EXIT
 chmod 755 "$root"
 prefix="$root/usr"
 home="$root/home"
-dos_home="C:\\TMP\\$(basename "$root" | tr '[:lower:]' '[:upper:]')\\HOME"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -75,7 +74,7 @@ else
 fi
 
 # A session from the read-only prefix: the help, the sample pair from the program's folder,
-# one point, the project saved into the home folder, frames computed and saved beside it, exit.
+# one point, the project saved where the dialog starts, frames computed and saved, exit.
 chmod -R a-w,a+rX "$prefix"
 mkdir "$home"
 script="$root/session.script"
@@ -88,7 +87,7 @@ script="$root/session.script"
   echo "click 250 12"; echo "wait 50"; echo "click 160 130"; echo "click 480 130"; echo "key Enter"
   echo "wait 50"
   echo "click 130 12"; echo "wait 50"; echo "key Backspace Backspace Backspace Backspace Backspace"
-  echo "type $dos_home\\MINE.QVX"; echo "key Enter"; echo "wait 100"
+  echo "type MINE.QVX"; echo "key Enter"; echo "wait 100"
   echo "click 310 12"; echo "wait 100"
   echo "click 190 12"; echo "wait 50"; echo "type FR"; echo "key Enter"; echo "wait 100"
   echo "click 10 12"; echo "wait 50"; echo "click 280 250"; echo "wait 100"
@@ -113,9 +112,13 @@ status=0
 [[ "$status" == 0 ]] || fail "the installed program ended with $status: $(cat "$root/err.txt")"
 if grep -q tone "$root/err.txt"; then fail "the session was refused somewhere (an error beep): $(cat "$root/err.txt")"; fi
 [[ -s "$home/help.png" ]] || fail "no snapshot of the help viewer"
-[[ -s "$home/MINE.QVX" ]] || fail "the project was not saved into the home folder"
-frames=("$home"/FR0[1-8].bmp)
-[[ "${#frames[@]}" == 8 && -s "$home/FR08.bmp" ]] || fail "the frames were not saved into the home folder: $(ls "$home")"
+work="$home/qvelor"
+for f in qvelor.txt FACE.BMP CAT.BMP; do
+  [[ "$(readlink "$work/$f" || true)" == "$program_dir/$f" ]] || fail "$work/$f should lead to the installed file"
+done
+[[ -s "$work/MINE.QVX" && ! -L "$work/MINE.QVX" ]] || fail "the project was not saved into the user's folder"
+frames=("$work"/FR0[1-8].bmp)
+[[ "${#frames[@]}" == 8 && -s "$work/FR08.bmp" ]] || fail "the frames were not saved into the user's folder: $(ls "$work")"
 strays="$(find "$prefix" -newer "$script" 2>/dev/null)"
 [[ -z "$strays" ]] || fail "the session wrote into the prefix: $strays"
 
