@@ -26,7 +26,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # Layout.
 program_dir="$prefix/lib/quintavelorn"
 expect_file() { [[ -f "$1" ]] || fail "missing $1"; }
-for f in qvelor qvelor.txt FACE.BMP CAT.BMP; do expect_file "$program_dir/$f"; done
+for f in qvelor qvelor.txt qveloren.txt FACE.BMP CAT.BMP; do expect_file "$program_dir/$f"; done
 [[ -x "$program_dir/qvelor" ]] || fail "$program_dir/qvelor is not executable"
 link="$(readlink "$prefix/bin/qvelor" || true)"
 [[ "$link" == "../lib/quintavelorn/qvelor" ]] || fail "bin/qvelor should be a relative link to the program, is '$link'"
@@ -113,7 +113,7 @@ status=0
 if grep -q tone "$root/err.txt"; then fail "the session was refused somewhere (an error beep): $(cat "$root/err.txt")"; fi
 [[ -s "$home/help.png" ]] || fail "no snapshot of the help viewer"
 work="$home/qvelor"
-for f in qvelor.txt FACE.BMP CAT.BMP; do
+for f in qvelor.txt qveloren.txt FACE.BMP CAT.BMP; do
   [[ "$(readlink "$work/$f" || true)" == "$program_dir/$f" ]] || fail "$work/$f should lead to the installed file"
 done
 [[ -s "$work/MINE.QVX" && ! -L "$work/MINE.QVX" ]] || fail "the project was not saved into the user's folder"
