@@ -18,15 +18,6 @@ namespace {
 
 constexpr int PanelWidth = 440;
 constexpr int MessageX = 215;  // left of the screen's middle
-// The message's characters start 8 pixels right of MessageX and must end before the panel's
-// shadow line at 218 right of the middle: 53 characters of 8 pixels.
-constexpr size_t MessageChars = 53;
-
-std::string FrameMessage(uint8_t first, uint8_t last) {
-  if (first == last) return SavePathMessage(Text(TextId::SaveOneFrameIn), App.startDir, MessageChars);
-  return SavePathMessage(Text(TextId::SaveFramesBefore) + IntToStr(last - first + 1) + Text(TextId::SaveFramesIn),
-                         App.startDir, MessageChars);
-}
 
 // Moves one stored row through the screen and back into rowBuffer as blue, green, red bytes,
 // so that the file is the same whatever pixel format the screen has.
@@ -89,7 +80,7 @@ void SaveFrame(int n) {
 void SaveFrames(uint8_t first, uint8_t last) {
   const int W = App.screenWidth, H = App.screenHeight;
   DrawButton("", W / 2 - 220, H / 2 - 60, PanelWidth, 120);
-  DrawText(FrameMessage(first, last), W / 2 - MessageX, H / 2 - 50);
+  DrawText(SaveFramesMessage(first, last, App.startDir, W, W / 2 - MessageX), W / 2 - MessageX, H / 2 - 50);
   DrawText(Text(TextId::OverwriteWarning), W / 2 - MessageX, H / 2 - 30);
   App.frameBaseName = AskText(Text(TextId::AskFrameName), W / 2 - 170, H / 2, 340, 50, 6,
                               App.frameBaseName);

@@ -23,3 +23,13 @@ std::string SavePathMessage(const std::string& prefix, const std::string& folder
   const size_t tail = room > ellipsis.size() ? room - ellipsis.size() : 0;
   return prefix + ellipsis.substr(0, room) + folder.substr(folder.size() - tail) + suffix;
 }
+
+std::string SaveFramesMessage(int first, int last, const std::string& folder, int screenWidth, int x) {
+  constexpr int CharWidth = 8;
+  const int room = (screenWidth - x - CharWidth) / CharWidth;
+  const size_t maxChars = room > 0 ? static_cast<size_t>(room) : 0;
+  if (first == last) return SavePathMessage(Text(TextId::SaveOneFrameIn), folder, maxChars);
+  return SavePathMessage(Text(TextId::SaveFramesBefore) + IntToStr(static_cast<int16_t>(last - first + 1)) +
+                             Text(TextId::SaveFramesIn),
+                         folder, maxChars);
+}

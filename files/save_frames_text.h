@@ -12,3 +12,8 @@ bool FrameNameFits(const std::string& baseName, int frame);
 // prefix + folder + the message's closing words, the folder shortened from the front ("..." and its end)
 // so that the whole text has at most maxChars characters.
 std::string SavePathMessage(const std::string& prefix, const std::string& folder, size_t maxChars);
+// The line above the name question: "Das Bild wird ..." for one frame, "Die N Bilder werden ..."
+// for several, with the folder. It may run past the panel but not past the screen: drawn from
+// x, its characters (8 pixels each, the first at x + 8) are held to the screen's width, and
+// only a folder too long for that is shortened.
+std::string SaveFramesMessage(int first, int last, const std::string& folder, int screenWidth, int x);

@@ -64,6 +64,32 @@ TEST(SavePathMessage, LongFoldersAreShortenedFromTheFront) {
   EXPECT_EQ(SavePathMessage("Die 100 Bilder werden im akt. Pfad ", "\\PICS", 50), "Die 100 Bilder werden im akt. Pfad .. gespeichert.");
 }
 
+// The folder is shown whole as far as the screen allows: 65 characters at 640 pixels, 75 at
+// 800 (the line starts 215 left of the middle), nothing past the screen's edge.
+TEST(SaveFramesMessage, HoldsTheLineToTheScreenNotThePanel) {
+  const std::string deep = "\\FOTOS\\URLAUB\\ITALIEN\\ROM\\FORUM\\SAEULEN\\KAPITELLE";  // 50 characters
+  struct Case {
+    int first, last, width;
+    std::string folder, text;
+  };
+  const Case cases[] = {
+      {1, 8, 640, "\\PICS\\TIERE", "Die 8 Bilder werden im akt. Pfad \\PICS\\TIERE gespeichert."},
+      {3, 3, 640, "\\PICS\\TIERE", "Das Bild wird im akt. Pfad \\PICS\\TIERE gespeichert."},
+      {1, 100, 640, "\\FOTOS\\URLAUB\\ROM", "Die 100 Bilder werden im akt. Pfad \\FOTOS\\URLAUB\\ROM gespeichert."},
+      {1, 100, 640, deep, "Die 100 Bilder werden im akt. Pfad ...ULEN\\KAPITELLE gespeichert."},
+      {1, 100, 800, deep, "Die 100 Bilder werden im akt. Pfad ...\\FORUM\\SAEULEN\\KAPITELLE gespeichert."},
+      {1, 8, 800, "", "Die 8 Bilder werden im akt. Pfad  gespeichert."},
+  };
+  for (const Case& c : cases) {
+    const int x = c.width / 2 - 215;
+    const std::string text = SaveFramesMessage(c.first, c.last, c.folder, c.width, x);
+    EXPECT_EQ(text, c.text) << c.folder << " at " << c.width;
+    EXPECT_LE(x + 8 * static_cast<int>(text.size()) + 7, c.width - 1) << "its last pixel stays on the screen";
+  }
+  EXPECT_EQ(SaveFramesMessage(1, 100, deep, 640, 105).size(), 65u);
+  EXPECT_EQ(SaveFramesMessage(1, 100, deep, 800, 185).size(), 75u);
+}
+
 // Frame k's pixel (x, y) as stored: the screen's four bytes blue, green, red, 0.
 uint8_t FrameByte(int k, int x, int y, int c) { return PatternByte(x + 3 * k, y, c); }
 
