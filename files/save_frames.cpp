@@ -42,9 +42,12 @@ bool WriteFrameRows(const BmpFile& bmp, int n) {
   return true;
 }
 
+std::string LastFailure;  // the name of the last frame of this run that was not saved
+
 void ReportFailure(const std::string& name) {
   ShowStatus(Text(TextId::SaveFailed) + name);
   ErrorBeep();
+  LastFailure = name;
 }
 
 void SaveFrame(int n) {
@@ -84,11 +87,18 @@ void SaveFrames(uint8_t first, uint8_t last) {
   DrawText(Text(TextId::OverwriteWarning), W / 2 - MessageX, H / 2 - 30);
   App.frameBaseName = AskText(Text(TextId::AskFrameName), W / 2 - 170, H / 2, 340, 50, 6,
                               App.frameBaseName);
+  LastFailure.clear();
   if (!App.frameBaseName.empty() && first <= last) {
     for (int n = first; n <= last; ++n) {
       App.frameCounter = static_cast<uint8_t>(n);
       SaveFrame(n);
     }
+  }
+  if (!LastFailure.empty()) {
+    // The next frame's line and the rebuild would cover the failure at once: it stays until
+    // the user has read it.
+    ShowStatus(Text(TextId::SaveFailed) + LastFailure);
+    AwaitKeyOrClick();
   }
   App.redrawRequested = true;
 }

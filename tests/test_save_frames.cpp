@@ -5,8 +5,11 @@
 
 #include "files/project_file.h"
 #include "files/save_frames_text.h"
+#include "lang/texts.h"
 #include "platform/graphics_kit.h"
 #include "platform/host/headless_test.h"
+#include "platform/keyboard.h"
+#include "tests/app_screen_helpers.h"
 #include "tests/files_fixture.h"
 
 namespace {
@@ -218,16 +221,37 @@ TEST_F(SaveFramesTest, SomeFramesAsksForTheRange) {
 }
 
 TEST_F(SaveFramesTest, EveryFrameThatCannotBeCreatedIsReportedAndTheRestTried) {
-  Start(M + "type haus\nkey Enter\n");
+  Start(M + "type haus\nkey Enter\nkey x\n");
   App.startDir = "\\NOWHERE";
   SaveAllFramesCommand();
   EXPECT_EQ(Beeps(), N);
   EXPECT_TRUE(FilesThere().empty());
 }
 
+// The next frame's line and the rebuild must not hide a failure before it is read: the last
+// one stays on the status line until a key or a click, and the other frames are still saved.
+TEST_F(SaveFramesTest, TheLastFailureStaysUntilAKeyOrAClick) {
+  fs::create_directory(folder / "haus02.bmp");  // frame 2 cannot be made
+  for (const std::string ack : {"key x\n", "click 320 400\n"}) {
+    App.frameBaseName.clear();
+    Start(M + "type haus\nkey Enter\nwait 300\nsnap held.png\n" + ack);
+    FillBox(0, App.screenHeight - 19, App.screenWidth, 19, 191, 191, 191);  // the work screen's status line
+    SaveAllFramesCommand();
+    EXPECT_FALSE(KeyPressed()) << ack;
+    const PngImage held = apptest::Snap((folder / "held.png").string());
+    ASSERT_EQ(held.width, App.screenWidth);
+    EXPECT_TRUE(apptest::SameRegion(apptest::StatusOf(held),
+                                    apptest::ReferenceStatus(Text(TextId::SaveFailed) + "\\haus02.bmp")))
+        << ack;
+    EXPECT_EQ(FilesThere(), (std::vector<std::string>{"haus01.bmp", "haus02.bmp", "haus03.bmp", "haus04.bmp", "held.png"}));
+    EXPECT_TRUE(fs::is_directory(folder / "haus02.bmp"));
+    fs::remove(folder / "held.png");
+  }
+}
+
 // Frame 100 of a six-character base would be cut to frame 10's name and overwrite it.
 TEST_F(SaveFramesTest, FrameHundredNeverOverwritesFrameTen) {
-  Start(M + "type morph6\nkey Enter\n");
+  Start(M + "type morph6\nkey Enter\nkey x\n");
   App.frameCount = 100;
   Bytes row(4 * Fw);
   for (int k : {10, 100}) {
@@ -238,6 +262,7 @@ TEST_F(SaveFramesTest, FrameHundredNeverOverwritesFrameTen) {
     }
   }
   SaveFrames(10, 100);
+  EXPECT_FALSE(KeyPressed()) << "the failure waited for the key";
   EXPECT_EQ(ReadHostFile(Host("morph610.bmp")), ExpectedFile(10));
   EXPECT_EQ(FilesThere().size(), 90u);  // 10 ... 99
   EXPECT_EQ(Beeps(), 1);
@@ -245,7 +270,7 @@ TEST_F(SaveFramesTest, FrameHundredNeverOverwritesFrameTen) {
 
 // A full disk: no frame reported as saved, and no incomplete file left behind.
 TEST_F(SaveFramesTest, FullDiskLeavesNoFrameFiles) {
-  Start(M + "type haus\nkey Enter\n");
+  Start(M + "type haus\nkey Enter\nkey x\n");
   {
     FileSizeLimit limit(100);
     SaveAllFramesCommand();
@@ -318,7 +343,7 @@ TEST_F(SaveFrameScreens, AllAndSomeFramesAreTheRenderersBytes) {
 TEST_F(SaveFrameScreens, FullDiskReportsEveryFrame) {
   WriteSampleProject();
   const RunResult r =
-      RunOnFullDisk(ComputeProject() + ClickButton(7) + Answer("type haus\n") + "wait 100\n" + ExitProgram(), 64);
+      RunOnFullDisk(ComputeProject() + ClickButton(7) + Answer("type haus\n") + "wait 100\nkey Enter\n" + ExitProgram(), 64);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(CountOf(r.err, "tone 1000"), 5);
   for (const auto& e : fs::directory_iterator(folder))

@@ -148,6 +148,10 @@ EntryEnd RunEntry(const EntryDialog& d, std::string& buffer, size_t capacity, bo
 
 }  // namespace
 
+void AwaitKeyOrClick() {
+  if (WaitForKeyOrClick()) TakeKey();
+}
+
 void DrawText(const std::string& text, int x, int y) {
   std::string s = Clipped(text);
   for (size_t i = 1; i <= s.size(); ++i) {

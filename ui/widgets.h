@@ -8,6 +8,9 @@
 void DrawText(const std::string& text, int x, int y);
 void DrawButton(const std::string& caption, int x, int y, int w, int h);
 void ShowStatus(const std::string& text);
+// Keeps what the screen shows until a key, which it takes, or a click, followed until its
+// release: for a message the next drawing would otherwise hide before it could be read.
+void AwaitKeyOrClick();
 // One mouse reading into App.pointerX/pointerY (driver units / 8) and the buttons.
 void ReadMouse();
 void ShowPointer();
