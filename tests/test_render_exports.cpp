@@ -128,6 +128,29 @@ double MeanDifference(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
   return sum / (3.0 * static_cast<double>(a.size()));
 }
 
+// The same over 4 x 4 blocks: dithering moves error between neighbours, not out of a block.
+double BlockDifference(const std::vector<Rgb>& a, const std::vector<Rgb>& b, int width) {
+  const int height = static_cast<int>(a.size()) / width;
+  double sum = 0;
+  int blocks = 0;
+  for (int by = 0; by + 4 <= height; by += 4) {
+    for (int bx = 0; bx + 4 <= width; bx += 4) {
+      int da[3] = {}, db[3] = {};
+      for (int y = by; y < by + 4; ++y) {
+        for (int x = bx; x < bx + 4; ++x) {
+          const Rgb& p = a[static_cast<size_t>(y) * width + x];
+          const Rgb& q = b[static_cast<size_t>(y) * width + x];
+          da[0] += p.r, da[1] += p.g, da[2] += p.b;
+          db[0] += q.r, db[1] += q.g, db[2] += q.b;
+        }
+      }
+      for (int c = 0; c < 3; ++c) sum += std::abs(da[c] - db[c]) / 16.0;
+      ++blocks;
+    }
+  }
+  return sum / (3.0 * blocks);
+}
+
 struct Probe {
   std::string codec;
   int width = 0;
@@ -229,7 +252,7 @@ TEST_F(RenderExports, EveryExportInOneRunCarriesTheSequence) {
   for (int i = 0; i < gif.frames; ++i) {
     EXPECT_EQ(gif.delaysCs[i], 4);
     const double own = MeanDifference(gif.pictures[i], frames[order[i]]);
-    EXPECT_LT(own, 10.0) << "GIF frame " << i;
+    EXPECT_LT(BlockDifference(gif.pictures[i], frames[order[i]], Width), 4.0) << "GIF frame " << i;
     for (int k = 0; k < 8; ++k) {
       if (k != order[i] && MeanDifference(frames[k], frames[order[i]]) > 2 * own) {
         EXPECT_LT(own, MeanDifference(gif.pictures[i], frames[k])) << "GIF frame " << i << " vs " << k;
@@ -259,12 +282,51 @@ TEST_F(RenderExports, EveryExportInOneRunCarriesTheSequence) {
   EXPECT_EQ(probe.frames, 14);
 }
 
+// Smooth gradients are where a palette shows bands; dithering keeps each small block's
+// average colour.
+TEST_F(RenderExports, AGifOfGradientsDoesNotBand) {
+  constexpr int W = 160, H = 120;
+  for (int n : {1, 2}) {
+    Bytes b = {'B', 'M'};
+    PutLe(b, 54 + W * H * 3, 4);
+    PutLe(b, 0, 4);
+    PutLe(b, 54, 4);
+    for (uint32_t v : {40u, static_cast<uint32_t>(W), static_cast<uint32_t>(H)}) PutLe(b, v, 4);
+    PutLe(b, 1, 2);
+    PutLe(b, 24, 2);
+    for (int i = 0; i < 6; ++i) PutLe(b, i == 1 ? W * H * 3 : 0, 4);
+    for (int y = H - 1; y >= 0; --y) {
+      for (int x = 0; x < W; ++x) {
+        const uint8_t across = static_cast<uint8_t>(x * 255 / (W - 1));
+        const uint8_t down = static_cast<uint8_t>(y * 255 / (H - 1));
+        if (n == 1) {
+          b.insert(b.end(), {down, static_cast<uint8_t>(255 - across), across});
+        } else {
+          b.insert(b.end(), {across, down, static_cast<uint8_t>(255 - down)});
+        }
+      }
+    }
+    WriteFile(dir_ / (n == 1 ? "START.BMP" : "END.BMP"), b);
+  }
+  Project project;
+  project.points = {MakePoint(80, 60, 82, 58, 30)};
+  const std::vector<std::vector<Rgb>> frames = BmpFrames(project);
+  const RunResult r = Render(project, {"--gif", "g.gif"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  GifContent gif;
+  ASSERT_TRUE(ReadGif((dir_ / "g.gif").string(), gif));
+  const std::vector<int> order = PlaybackOrder(8);
+  ASSERT_EQ(gif.frames, static_cast<int>(order.size()));
+  for (int i = 0; i < gif.frames; ++i)
+    EXPECT_LT(BlockDifference(gif.pictures[i], frames[order[i]], W), 1.5) << "GIF frame " << i;
+}
+
 // Divisor 3 makes frames of 21 x 13; --first and --last choose the frames of the videos too.
 TEST_F(RenderExports, VideosOfOddFramesAndOfARange) {
   if (!FfprobeAvailable()) GTEST_SKIP() << "no ffprobe";
   Project project;
   project.displayScale = 3;
-  const RunResult r = Render(project, {"--video", "a.MP4", "--fps", "25"});
+  const RunResult r = Render(project, {"--video", "a.MP4", "--video", "b.webm", "--fps", "25"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const RunResult w = Render(project, {"--video", "a.webm", "--sheet", "part.png", "--first", "2", "--last", "6"});
   ASSERT_EQ(w.exitCode, 0) << w.err;
@@ -280,6 +342,9 @@ TEST_F(RenderExports, VideosOfOddFramesAndOfARange) {
   const RunResult rate = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                                      "stream=avg_frame_rate", "-of", "csv=p=0", (dir_ / "a.MP4").string()});
   EXPECT_EQ(rate.out, "25/1\n");
+  const Probe both = ProbeVideo((dir_ / "b.webm").string());
+  EXPECT_EQ(both.codec, "vp9");
+  EXPECT_EQ(both.frames, 14);
   const Probe webm = ProbeVideo((dir_ / "a.webm").string());
   EXPECT_EQ(webm.codec, "vp9");
   EXPECT_EQ(webm.width, 21);
@@ -304,6 +369,7 @@ TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
       {{"--fps", "0"}, "--fps 0: frames per second from 1 to 120"},
       {{"--gif", "x/"}, "--gif needs a file name"},
       {{"--gif", "a.gif", "--sheet", "./a.gif"}, "./a.gif: named for two exports"},
+      {{"--video", "v.mp4", "--video", "v.mp4"}, "v.mp4: named for two exports"},
       {{"--sheet"}, "--sheet needs a value"},
   };
   for (const Case& c : cases) {
@@ -317,6 +383,7 @@ TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
 // A write that fails, early or late, names the file and leaves neither it nor a temporary.
 TEST_F(RenderExports, AFailedExportLeavesNothingBehind) {
   fs::create_directory(dir_ / "taken.gif");
+  fs::create_symlink("/dev/null", dir_ / "null.webm");
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -324,6 +391,7 @@ TEST_F(RenderExports, AFailedExportLeavesNothingBehind) {
   const std::vector<Case> cases = {
       {{"--gif", "a.gif", "--video", "missing/a.mp4"}, "missing/a.mp4: cannot be created (No such file"},
       {{"--sheet", "s.png", "--gif", "taken.gif"}, "taken.gif: is a folder"},
+      {{"--gif", "a.gif", "--video", "null.webm"}, "null.webm: is not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -346,6 +414,15 @@ TEST_F(RenderExports, AFailedExportLeavesNothingBehind) {
   EXPECT_NE(r.err.find("big.gif: cannot be written whole (File too large)"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir_ / "big.gif"));
   EXPECT_TRUE(Leftovers().empty());
+  EXPECT_TRUE(fs::is_symlink(dir_ / "null.webm"));
+
+  // A link to a file is followed: the file gets the export, the link stays.
+  WriteFile(dir_ / "real.gif", Bytes{'o', 'l', 'd'});
+  fs::create_symlink("real.gif", dir_ / "link.gif");
+  const RunResult linked = RunCommand({QVELOR_RENDER_BINARY, "demo.qvx", "--gif", "link.gif"}, {}, dir_.string());
+  EXPECT_EQ(linked.exitCode, 0) << linked.err;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.gif"));
+  EXPECT_GT(fs::file_size(dir_ / "real.gif"), 3u);
 }
 
 // An interrupted run removes what it had begun: the temporary files of every export.

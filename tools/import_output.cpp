@@ -72,11 +72,13 @@ bool WritePictureBmp(const OutputFile& out, int width, int height, const std::ve
   record.Width = static_cast<uint16_t>(width);
   record.Height = static_cast<uint16_t>(height);
   record.BitCount = 24;
+  // Registered first: a signal between creating and registering would leave it behind.
+  RegisterTemporary(temporary.hostPath);
   if (!BmpCreate(record, temporary.dosPath)) {
+    ForgetTemporary(temporary.hostPath);
     reason = FileError != 0 ? DosErrorReason(FileError) : "its header could not be written; is the disk full?";
     return false;
   }
-  RegisterTemporary(temporary.hostPath);
   std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
   bool whole = true;
   for (int r = 1; r <= height && whole; ++r) {

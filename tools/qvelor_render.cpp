@@ -123,8 +123,9 @@ bool OpenExports(const RenderOptions& options, int first, int last,
                  std::vector<std::unique_ptr<FrameSink>>& sinks, std::string& error) {
   const int fw = App.frameWidth, fh = App.frameHeight;
   if (!options.gifPath.empty()) sinks.push_back(MakeGifSink(options.gifPath, options.delayMs, error));
-  if (error.empty() && !options.videoPath.empty())
-    sinks.push_back(MakeVideoSink(options.videoPath, fw, fh, options.fps, error));
+  for (const std::string& path : options.videoPaths) {
+    if (error.empty()) sinks.push_back(MakeVideoSink(path, fw, fh, options.fps, error));
+  }
   if (error.empty() && !options.sheetPath.empty())
     sinks.push_back(MakeSheetSink(options.sheetPath, first, last, fw, fh, error));
   return error.empty();
@@ -214,8 +215,8 @@ int Render(const RenderOptions& options) {
   for (const std::unique_ptr<FrameSink>& sink : sinks) {
     if (!sink->Finish(error)) return Refuse(error);
   }
-  for (const std::string* path : {&options.gifPath, &options.videoPath, &options.sheetPath}) {
-    if (options.verbose && !path->empty()) std::printf("%s\n", PrintableHostName(*path).c_str());
+  for (const std::string& path : ExportPaths(options)) {
+    if (options.verbose) std::printf("%s\n", PrintableHostName(path).c_str());
   }
   return 0;
 }

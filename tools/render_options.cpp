@@ -49,13 +49,12 @@ bool UsableExportPath(const std::string& arg, const std::string& path, std::stri
 // Two exports under one name would leave only the one finished last.
 bool DistinctTargets(const RenderOptions& options, std::string& error) {
   std::vector<std::filesystem::path> seen;
-  for (const std::string* path : {&options.gifPath, &options.videoPath, &options.sheetPath}) {
-    if (path->empty()) continue;
+  for (const std::string& path : ExportPaths(options)) {
     namespace fs = std::filesystem;
     std::error_code code;
-    const fs::path full = fs::weakly_canonical(fs::absolute(*path, code), code);
+    const fs::path full = fs::weakly_canonical(fs::absolute(path, code), code);
     if (std::find(seen.begin(), seen.end(), full) != seen.end()) {
-      error = *path + ": named for two exports";
+      error = PrintableHostName(path) + ": named for two exports";
       return false;
     }
     seen.push_back(full);
@@ -64,6 +63,14 @@ bool DistinctTargets(const RenderOptions& options, std::string& error) {
 }
 
 }  // namespace
+
+std::vector<std::string> ExportPaths(const RenderOptions& options) {
+  std::vector<std::string> paths;
+  if (!options.gifPath.empty()) paths.push_back(options.gifPath);
+  paths.insert(paths.end(), options.videoPaths.begin(), options.videoPaths.end());
+  if (!options.sheetPath.empty()) paths.push_back(options.sheetPath);
+  return paths;
+}
 
 const char* RenderUsage() {
   return "usage: qvelor-render PROJECT.QVX [-o DIR] [--name BASE] [--format bmp|png]\n"
@@ -92,7 +99,8 @@ const char* RenderUsage() {
          "                frames (dithered)\n"
          "  --delay MS    time each GIF frame is shown, 10 to 655350 ms, in steps of 10\n"
          "                (default: 100)\n"
-         "  --video FILE  a video in the same order: H.264 in FILE.mp4 or VP9 in FILE.webm;\n"
+         "  --video FILE  a video in the same order: H.264 in FILE.mp4 or VP9 in FILE.webm\n"
+         "                (may be given more than once, for both);\n"
          "                H.264 frames of odd width or height get the last column or row\n"
          "                repeated, as the format needs even sizes\n"
          "  --fps N       frames per second of the video, 1 to 120 (default: 10)\n"
@@ -151,10 +159,11 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
         path = text;
         if (!UsableExportPath(arg, path, error)) return false;
       } else if (arg == "--video") {
-        options.videoPath = text;
-        if (!UsableExportPath(arg, options.videoPath, error)) return false;
-        if (!EndsWithNoCase(options.videoPath, ".mp4") && !EndsWithNoCase(options.videoPath, ".webm")) {
-          error = "--video " + PrintableHostName(options.videoPath) +
+        const std::string path = text;
+        options.videoPaths.push_back(path);
+        if (!UsableExportPath(arg, path, error)) return false;
+        if (!EndsWithNoCase(path, ".mp4") && !EndsWithNoCase(path, ".webm")) {
+          error = "--video " + PrintableHostName(path) +
                   ": the name must end in .mp4 (H.264) or .webm (VP9)";
           return false;
         }
@@ -205,7 +214,7 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
     }
   }
   if (options.help) return true;
-  const bool exports = !options.gifPath.empty() || !options.videoPath.empty() || !options.sheetPath.empty();
+  const bool exports = !ExportPaths(options).empty();
   options.frameFiles = framesAsked || !exports;
   if (!DistinctTargets(options, error)) return false;
   if (options.projectPath.empty()) {

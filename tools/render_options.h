@@ -2,6 +2,7 @@
 #pragma once
 // The command line of qvelor-render.
 #include <string>
+#include <vector>
 
 struct RenderOptions {
   std::string projectPath;  // host path
@@ -11,7 +12,8 @@ struct RenderOptions {
   bool frameFiles = true;      // false when only exports were asked for
   std::string gifPath;         // empty: no GIF
   int delayMs = 100;
-  std::string videoPath;       // .mp4 or .webm; empty: no video
+  std::vector<std::string> videoPaths;  // each .mp4 or .webm
+
   int fps = 10;
   std::string sheetPath;       // empty: no contact sheet
   int firstFrame = 0;  // 0: from frame 1
@@ -22,6 +24,8 @@ struct RenderOptions {
   bool help = false;
 };
 
+// The files of the exports asked for, each once.
+std::vector<std::string> ExportPaths(const RenderOptions& options);
 // False with a message for standard error when the line is not usable.
 bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error);
 const char* RenderUsage();

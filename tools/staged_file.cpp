@@ -21,10 +21,17 @@ bool StagedFile::Open(const std::string& target, std::string& error) {
   Discard();
   target_ = target;
   shown_ = PrintableHostName(target);
-  const fs::path path(target);
   std::error_code code;
+  // A link is followed, so that the file it names is replaced and the link kept.
+  if (fs::is_symlink(target, code) && fs::exists(target, code)) target_ = fs::canonical(target, code).string();
+  const fs::path path(target_);
   if (fs::is_directory(path, code)) {
     error = shown_ + ": is a folder";
+    return false;
+  }
+  // A device or a pipe would be replaced by a plain file, not written to.
+  if (fs::exists(path, code) && !fs::is_regular_file(path, code)) {
+    error = shown_ + ": is not a regular file";
     return false;
   }
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
@@ -40,13 +47,17 @@ bool StagedFile::Open(const std::string& target, std::string& error) {
     hidden += tag;
     hidden += ".part";
     const fs::path candidate = folder / hidden;
+    // Registered first: a signal between creating and registering would leave it behind.
+    RegisterTemporary(candidate.string());
     // "x": never take over a file that is already there.
     stream_ = std::fopen(candidate.c_str(), "wbx");
     if (stream_ != nullptr) {
       temporary_ = candidate.string();
-      RegisterTemporary(temporary_);
       return true;
     }
+    const int openError = errno;
+    ForgetTemporary(candidate.string());
+    errno = openError;
     if (errno != EEXIST) {
       error = FileFailure(target, "cannot be created", errno);
       return false;
