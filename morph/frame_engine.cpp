@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 
 #include "files/frame_store.h"
@@ -256,20 +257,64 @@ void SynthesizeRowFromSums(const FrameTimes& times, const PixelSum* sums, int ro
   const uint8_t* colour = times.colour.data();
   const double a = times.faEstimate[1], b = times.fbEstimate[1];
   const bool estimable = times.bounded && times.uniform;
+  // The four roundings at once, two by two in the unit's double lanes: each is certain when
+  // the estimate lies farther than its bound from a half. Sums beyond 2^30 never are (see
+  // BuildRowSums), so the integers fit the lanes' 32-bit conversion.
+  const __m128d fa = _mm_set1_pd(a), fb = _mm_set1_pd(b);
+  const __m128d magic = _mm_set1_pd(0x1.8p52);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  auto displacements = [&](const PixelSum& p, int64_t x, int64_t d[4]) __attribute__((always_inline)) {
+    const __m128d sums = _mm_loadu_pd(&p.sumVx);
+    const __m128d va = _mm_mul_pd(fa, sums), vb = _mm_mul_pd(fb, sums);
+    const __m128d na = _mm_sub_pd(_mm_add_pd(va, magic), magic);
+    const __m128d nb = _mm_sub_pd(_mm_add_pd(vb, magic), magic);
+    const __m128d limit = _mm_set1_pd(p.limit);
+    const __m128d closeA = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(va, na)), limit);
+    const __m128d closeB = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(vb, nb)), limit);
+    if (!estimable || (_mm_movemask_pd(closeA) & _mm_movemask_pd(closeB)) != 3) {
+      ExactPixelDisplacements(times, static_cast<int32_t>(x), static_cast<int32_t>(y), d);
+      return;
+    }
+    const __m128i ia = _mm_cvttpd_epi32(na), ib = _mm_cvttpd_epi32(nb);
+    d[0] = _mm_cvtsi128_si32(ia);
+    d[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(ia, 1));
+    d[2] = _mm_cvtsi128_si32(ib);
+    d[3] = _mm_cvtsi128_si32(_mm_shuffle_epi32(ib, 1));
+  };
+  if (view.start == nullptr) {
+    for (int col = 1; col <= App.frameWidth; ++col, out += 4) {
+      const int64_t x = int64_t{scale} * col;
+      int64_t d[4] = {0, 0, 0, 0};
+      if (sums[col - 1].reached) displacements(sums[col - 1], x, d);
+      PutColour(view, colour, x - d[0], y - d[1], x + d[2], y + d[3], out);
+    }
+    return;
+  }
+  // Both images in the block: reads straight from it, clamped without branches.
+  const int64_t w = view.width, h = view.height;
+  const size_t stride = static_cast<size_t>(w) * 3;
+  auto at = [&](const uint8_t* image, int64_t px, int64_t py) {
+    px = std::min(std::max(px, int64_t{1}), w);
+    py = std::min(std::max(py, int64_t{1}), h);
+    return image + static_cast<size_t>(py - 1) * stride + static_cast<size_t>(px - 1) * 3;
+  };
   for (int col = 1; col <= App.frameWidth; ++col, out += 4) {
     const int64_t x = int64_t{scale} * col;
     const PixelSum& p = sums[col - 1];
-    if (p.bound == 0) {
-      PutColour(view, colour, x, y, x, y, out);
-      continue;
+    const uint8_t* ps;
+    const uint8_t* pe;
+    if (!p.reached) {
+      ps = at(view.start, x, y);
+      pe = at(view.end, x, y);
+    } else {
+      int64_t d[4];
+      displacements(p, x, d);
+      ps = at(view.start, x - d[0], y - d[1]);
+      pe = at(view.end, x + d[2], y + d[3]);
     }
-    int64_t d[4];
-    const double f = p.scale != 0 ? p.scale : 1.0;
-    const double sx = p.sumVx * f, sy = p.sumVy * f;
-    if (!estimable || !CertainRound(a * sx, p.bound, d[0]) || !CertainRound(a * sy, p.bound, d[1]) ||
-        !CertainRound(b * sx, p.bound, d[2]) || !CertainRound(b * sy, p.bound, d[3]))
-      ExactPixelDisplacements(times, static_cast<int32_t>(x), static_cast<int32_t>(y), d);
-    PutColour(view, colour, x - d[0], y - d[1], x + d[2], y + d[3], out);
+    const uint32_t pixel = uint32_t{colour[ps[0] * 256 + pe[0]]} | uint32_t{colour[ps[1] * 256 + pe[1]]} << 8 |
+                           uint32_t{colour[ps[2] * 256 + pe[2]]} << 16;
+    std::memcpy(out, &pixel, 4);
   }
 }
 

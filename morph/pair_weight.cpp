@@ -41,6 +41,14 @@ inline double EndDistance(int32_t x, int32_t y, int32_t ex, int32_t ey) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// floor for 0 <= v < 2^51 (here v stays below 201) without a call: adding and taking away
+// 1.5 * 2^52 rounds to the nearest integer, which is one too high when it lies above.
+inline double Floor(double v) {
+  constexpr double Magic = 0x1.8p52;
+  const double nearest = (v + Magic) - Magic;
+  return nearest > v ? nearest - 1 : nearest;
+}
+
 }  // namespace
 
 void PrepareWeightEstimates() {
@@ -123,8 +131,8 @@ int WeightIndex(int point, int32_t x, int32_t y) {
   const double v = d / e.radius * 200;
   const double ev = ed / e.radius * 200 + v * Step + Tiny;
   // d >= 0, so Trunc cannot go below 0 whatever the bound says.
-  const double low = std::floor(std::max(v - ev, 0.0));
-  const double high = std::floor(v + ev);
+  const double low = Floor(std::max(v - ev, 0.0));
+  const double high = Floor(v + ev);
   if (low != high) return ExactWeightIndex(point, x, y);
   const int n = std::clamp(static_cast<int>(low), 0, 199);
   return Weights[static_cast<size_t>(n)] == 0 ? -1 : n;

@@ -69,17 +69,24 @@ void BuildRowSums(int row, PixelSum* out, SumsScratch& s) {
     const double m = s.terms[c];
     const double eW = (m + 1) * s.weightMagnitude[c] * Step + Tiny;
     double relative = 0;
+    double f = 1;
     if (s.weight[c] - eW > 0.005) {
-      p.scale = 1 / s.weight[c];
+      f = 1 / s.weight[c];
       relative = eW / (s.weight[c] - eW) + Step;
     } else if (!(s.weight[c] + eW <= 0.005)) {
       // Too close to the threshold to tell: W by the stored steps.
       const Real exact = ExactWeightSum(scale * (static_cast<int32_t>(c) + 1), y);
-      if (exact > 0.005L) p.scale = static_cast<double>(StoreReal(1.0L / exact));
+      if (exact > 0.005L) f = static_cast<double>(StoreReal(1.0L / exact));
     }
-    p.sumVx = s.sumVx[c];
-    p.sumVy = s.sumVy[c];
-    const double f = p.scale != 0 ? p.scale : 1.0;
-    p.bound = EstimateErrorBound(m, f * s.magnitude[c]) + 2 * relative * f * s.magnitude[c];
+    // Normalised here once for all frames: F * (S * f) differs from (F * S) * f by one more
+    // double rounding, far inside the bound.
+    p.sumVx = s.sumVx[c] * f;
+    p.sumVy = s.sumVy[c] * f;
+    const double bound = EstimateErrorBound(m, f * s.magnitude[c]) + 2 * relative * f * s.magnitude[c];
+    // |F| <= 1, so sums within 2^30 keep every estimate where adding and taking away
+    // 1.5 * 2^52 rounds it to an integer, and the integer within 32 bits.
+    const bool representable = std::fabs(p.sumVx) < 0x1p30 && std::fabs(p.sumVy) < 0x1p30;
+    p.limit = representable ? 0.5 - bound : -1.0;
+    p.reached = true;
   }
 }

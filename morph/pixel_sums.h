@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a pixel takes from the points, kept for a whole sequence in a fixed 32 bytes: the sums
-// of the points' vx and vy, 1 / W, and how far displacements estimated from them can lie from
+// of the points' vx and vy normalised by W, and how far displacements estimated from them can lie from
 // those of the stored steps. Valid when every point has the same progress at every t.
 #include <cstdint>
 #include <vector>
 
 struct PixelSum {
+  // Side by side, so that both load as one pair. The sums of vx and vy times 1 / W (estimated or stored), or the sums alone when W <= 0.005.
   double sumVx = 0;
   double sumVy = 0;
-  double scale = 0;  // 1 / W (estimated or stored), or 0 when the sums are not normalised
-  double bound = 0;  // 0: no point reaches the pixel
+  // 0.5 minus the bound: an estimate whose distance to the nearest integer stays below it
+  // rounds as the stored steps do. At most 0 where the estimate can never tell.
+  double limit = 0;
+  bool reached = false;  // some point has a weight here
 };
 
 // What BuildRowSums works in; one per thread.
