@@ -68,7 +68,7 @@ TEST_F(OutputFolderTest, SeveralThreadsWriteAtOnce) {
   std::vector<uint8_t> codes(16, 99);
   for (int t = 0; t < 16; ++t)
     threads.emplace_back([&, t] {
-      codes[static_cast<size_t>(t)] = WriteWholeFile(folder, "F" + std::to_string(t) + ".BMP", bytes.data(), bytes.size());
+      codes[static_cast<size_t>(t)] = WriteWholeFile(folder, std::string("F").append(std::to_string(t)).append(".BMP"), bytes.data(), bytes.size());
     });
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < 16; ++t) {

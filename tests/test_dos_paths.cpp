@@ -199,7 +199,7 @@ TEST_F(DosPaths, PrivateFolderStaysReachableWhenTheTemporaryFoldersAreOnNoDrive)
 // Folders of eight characters, depth k, give the DOS path D:\\ABCDEFGH\\... of 9k + 2 characters.
 std::string Deep(int depth) {
   std::string path;
-  for (int i = 0; i < depth; ++i) path += (i ? "/" : "") + std::string("ABCDEFGH");
+  for (int i = 0; i < depth; ++i) path.append(i ? "/" : "").append("ABCDEFGH");
   return path;
 }
 
@@ -209,7 +209,7 @@ TEST_F(DosPaths, NoPathLongerThanADosPathIsEnteredOrHandedOut) {
   MakeFile(Deep(27) + "/A.BMP");         // D:\\...\\A.BMP: 251 characters
   MakeFile(Deep(27) + "/ABCDEFGH.BMP");  // 258
   MakeFile(Deep(28) + "/B");             // 256
-  std::string dos = "\\" + Deep(28);
+  std::string dos = std::string("\\").append(Deep(28));
   std::replace(dos.begin(), dos.end(), '/', '\\');
   ASSERT_TRUE(ChangeDirectory(dos)) << "254 characters";
   EXPECT_EQ(251u, CurrentDirectory().size());

@@ -436,7 +436,7 @@ TEST_F(RenderExports, AnInterruptedRunLeavesNothingBehind) {
   for (const char* signalName : {"TERM", "HUP"}) {
     SCOPED_TRACE(signalName);
     // The temporaries are made before the first frame is computed; the signal comes then.
-    const std::string line = "'" + std::string(QVELOR_RENDER_BINARY) +
+    const std::string line = std::string("'").append(QVELOR_RENDER_BINARY) +
                              "' demo.qvx --threads 1 --gif a.gif --video a.webm --sheet s.png & pid=$!\n"
                              "while [ -z \"$(ls -A | grep '\\.part$')\" ]; do sleep 0.01; done\n"
                              "kill -" + signalName + " $pid; wait $pid; echo $?\n";
