@@ -88,7 +88,6 @@ bool FrameCanBeShown() {
 // Projekt", which answers on the work screen without a rebuild. The next interaction starts
 // with it as its hover, so the message stays until the pointer leaves the button instead of
 // giving way at once to the button's name. A rebuilt toolbar forgets it.
-constexpr int SaveProjectButton = 4;
 int StatusButton = 0;
 
 // Local state of one toolbar interaction.
@@ -236,7 +235,7 @@ void ToolbarInteraction() {
   if (App.available[s.hit]) {
     DrawButtonState(s.hit, 0);
     RunCommand(s.hit);
-    if (s.hit == SaveProjectButton && !App.redrawRequested && !App.quitRequested) StatusButton = s.hit;
+    if (s.hit == Command::SaveProject && !App.redrawRequested && !App.quitRequested) StatusButton = s.hit;
   } else {
     ShowStatus(Text(TextId::NotAvailable));
     ErrorBeep();

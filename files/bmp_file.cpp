@@ -15,6 +15,8 @@ constexpr int32_t HeaderBytesRead = 34;
 constexpr uint32_t WrittenHeaderBytes = 54;
 constexpr uint16_t MaxBlock = 32768;
 
+// The unit keeps the length of its last transfer as the file layer keeps FileError: a result
+// the caller may look at afterwards.
 int32_t LastRowLength = 0;  // bytes of the last row transferred
 
 uint32_t RowLength(const BmpFile& bmp) {

@@ -10,6 +10,8 @@
 
 namespace {
 
+// The one extended-memory block of the process, as the program reserves one handle at start-up
+// and every unit reaches it by offset.
 uint8_t* Block = nullptr;
 uint64_t BlockBytes = 0;
 bool Reserved = false;

@@ -115,6 +115,8 @@ struct Scratch {
   SumsScratch sumsScratch;
 };
 
+// One scratch per worker for the whole process: its buffers grow to the largest rows seen and
+// are then reused, so that no frame allocates.
 std::vector<Scratch>& ThreadScratch() {
   static std::vector<Scratch> scratch;
   return scratch;
@@ -130,6 +132,8 @@ struct SequenceState {
   size_t cachedRows = 0;
 };
 
+// One computation runs at a time (EngineBeginSequence ... EngineEndSequence), and what it keeps
+// must outlive the single frames it is asked for.
 SequenceState& Sequence() {
   static SequenceState sequence;
   return sequence;

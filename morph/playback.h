@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+// Playing the computed sequence back on the screen.
 #include <cstdint>
 
 // Command 12: the stored frames back and forth until Enter or Esc, "+" slower, "-" faster.

@@ -31,8 +31,11 @@ void StoreScreenRow(int frameIndex, int row) {
 
 void SynthesizeFrame(Real t, uint16_t frameIndex) {
   if (!RowsFitRowBuffer()) return;
+  // Static, not on the stack: the times hold a 64 KB colour table. Both keep their memory from
+  // one frame of a computation to the next instead of taking it anew for every frame.
   static FrameTimes times;
   PrepareFrameTimes(t, frameIndex, times);
+  // Every frame of a computation has the same size, so the rows are sized once.
   static std::vector<uint8_t> rows;
   const size_t rowBytes = static_cast<size_t>(App.frameWidth) * 4;
   rows.resize(rowBytes * static_cast<size_t>(App.frameHeight));

@@ -106,6 +106,8 @@ class WorkerPool {
   bool stopping_ = false;
 };
 
+// The whole process shares one pool, so that threads are started once and not per frame; the
+// thread count asked for (0: one per core) is a process setting as well.
 int RequestedThreads = 0;
 
 WorkerPool& Pool() {

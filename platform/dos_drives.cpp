@@ -27,6 +27,7 @@ struct PrivateFolder {
   bool cleanupRegistered = false;
 };
 
+// One private folder per process, removed at its end by whoever ends it.
 PrivateFolder Private;
 
 std::string DriveLetterPrefix(int drive) { return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\"; }

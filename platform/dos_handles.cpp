@@ -8,6 +8,7 @@ namespace {
 
 constexpr uint16_t FirstHandle = 5;
 
+// The process's handle table, as DOS keeps one per program; a handle is an index into it.
 std::array<int, MaxOpenFiles> Descriptors = [] {
   std::array<int, MaxOpenFiles> table{};
   table.fill(-1);

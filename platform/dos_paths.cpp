@@ -23,6 +23,7 @@ struct DriveTable {
   int currentDrive = DriveC;
 };
 
+// The drive letters and each drive's current folder, one table per process as DOS has it.
 DriveTable Drives;
 bool Ready = false;
 

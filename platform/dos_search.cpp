@@ -17,6 +17,7 @@ struct Search {
   size_t next = 0;
 };
 
+// DOS keeps one running search per program (find first, find next), and so does this unit.
 std::string LastPattern;
 Search Running;
 

@@ -10,6 +10,8 @@
 
 namespace {
 
+// The kit's drawing mode, switched by XorOn and XorOff around the figures drawn over the
+// screen, as a graphics kit keeps its write mode.
 bool XorMode = false;
 
 struct Extent {

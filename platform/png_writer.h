@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+// Snapshots of the screen as PNG files, for the headless backend's scripts.
 #include <string>
 
 // Writes the screen now shown (the visible true-colour surface, or the 320 x 200 screen

@@ -6,6 +6,7 @@
 
 namespace {
 
+// Read from the environment once, at the first question, and the same for the whole run.
 std::optional<HostSettings> Current;
 
 std::string Env(const char* name) {

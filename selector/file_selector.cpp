@@ -14,6 +14,8 @@ namespace {
 
 constexpr size_t ExtensionChars = 3;
 
+// Set only by tests that keep the list files in a folder of their own; otherwise the private
+// folder of the process is used.
 std::string ListFolderOverride;
 
 std::string StartPattern(const std::string& extension) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+// The help command: the help text file shown a page at a time, scrolled by keys.
 #include <cstdint>
 
 void HelpCommand();

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+// The options dialog (frame count, size divisor, cross-fade window) and the information box,
+// with the rules they check their values by.
 #include <cstdint>
 
 void OptionsCommand();

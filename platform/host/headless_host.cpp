@@ -39,6 +39,7 @@ struct State {
   std::vector<ToneRecord> tones;
 };
 
+// One script runs per process, and every host call of the program is a step of it.
 State S;
 
 bool HasCurrent() { return S.current < S.events.size(); }

@@ -53,6 +53,8 @@ constexpr HostBackend Table = {
 };
 }  // namespace NoWindow
 
+// The backend is chosen once per process and every platform unit reaches it through the
+// plain Host calls, with no handle passed down.
 const HostBackend* Window = &NoWindow::Table;
 const HostBackend* Chosen = &NoWindow::Table;
 bool HeadlessRuns = false;

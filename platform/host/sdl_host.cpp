@@ -67,6 +67,7 @@ struct Audio {
   double phase = 0;
 };
 
+// One window, one pointer and one speaker per process; SDL itself is process-wide as well.
 Video V;
 Input In;
 Audio A;
