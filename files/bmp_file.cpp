@@ -149,16 +149,23 @@ bool BmpCreate(BmpFile& bmp, const std::string& name) {
   const uint64_t pixelBytes = static_cast<uint64_t>(RowStride(bmp)) * bmp.Height;
   if (pixelBytes > INT32_MAX - WrittenHeaderBytes) return false;
   uint16_t handle = 0;
-  if (!CreateFile(handle, name) || FileError != 0) return false;
+  // Until BmpFinish the file has no name a viewer could find: an interrupted save must not
+  // leave a picture of the right size that is black below the rows written.
+  if (!CreateFileWhole(handle, name) || FileError != 0) return false;
   bmp.Handle = handle;
   bmp.IsOpen = true;
   bmp.FileSize = static_cast<int32_t>(WrittenHeaderBytes + pixelBytes);
   if (WriteNewHeader(bmp, static_cast<uint32_t>(pixelBytes))) return true;
-  // A header that did not reach the disk whole would leave a file that lies about itself.
-  BmpClose(bmp);
-  EraseFile(name);
+  AbandonFile(handle);
+  bmp.IsOpen = false;
   bmp.DataOffset = 0;
   return false;
+}
+
+bool BmpFinish(BmpFile& bmp) {
+  if (!bmp.IsOpen) return false;
+  bmp.IsOpen = false;
+  return CommitFile(bmp.Handle);
 }
 
 void BmpReadRow(const BmpFile& bmp, int row, void* buffer) {

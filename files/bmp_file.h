@@ -26,7 +26,12 @@ struct BmpFile {
 void BmpInit();
 bool BmpOpen(BmpFile& bmp, const std::string& name);          // read and write access
 bool BmpOpenReadOnly(BmpFile& bmp, const std::string& name);  // for pictures only read
-bool BmpCreate(BmpFile& bmp, const std::string& name);        // Width, Height, BitCount = 24 set
+// Width, Height, BitCount = 24 set. The file gets its name only with BmpFinish; closed
+// before that, nothing of it stays.
+bool BmpCreate(BmpFile& bmp, const std::string& name);
+// Closes a created file and gives it its name; false (FileError set) when that failed, and
+// then nothing of it is left.
+bool BmpFinish(BmpFile& bmp);
 void BmpReadRow(const BmpFile& bmp, int row, void* buffer);
 // False when the row could not be written whole (a full disk).
 bool BmpWriteRow(const BmpFile& bmp, int row, const void* buffer);

@@ -117,12 +117,39 @@ bool ReadFileStart(uint16_t handle, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-// False unless all count bytes were written at the position.
-bool WriteAt(uint16_t handle, size_t position, const uint8_t* data, size_t count) {
-  SeekFile(handle, static_cast<int32_t>(position));
-  if (FileError != 0) return false;
-  WriteBlock(handle, static_cast<uint16_t>(count), data);
-  return FileError == 0;
+bool WriteAll(uint16_t handle, const uint8_t* data, size_t count) {
+  for (size_t done = 0; done < count;) {
+    const uint16_t n = static_cast<uint16_t>(std::min<size_t>(count - done, 32768));
+    WriteBlock(handle, n, data + done);
+    if (FileError != 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+// A project saved over a longer one keeps the longer file's last bytes, as writing over it
+// from its start would: they go from the old file (opened as the save would open it) to the
+// new one. True when there was nothing to copy.
+bool CopyOldTail(const std::string& name, uint16_t to, size_t from) {
+  uint16_t old = 0;
+  if (!OpenFile(old, name)) return true;
+  const int32_t length = FileLength(old);
+  bool ok = FileError == 0;
+  if (ok && static_cast<size_t>(length) > from) {
+    SeekFile(old, static_cast<int32_t>(from));
+    ok = FileError == 0;
+    std::vector<uint8_t> block(32768);
+    for (size_t left = static_cast<size_t>(length) - from; ok && left > 0;) {
+      const uint16_t n = static_cast<uint16_t>(std::min(left, block.size()));
+      ReadBlock(old, n, block.data());
+      ok = FileError == 0 && WriteAll(to, block.data(), n);
+      left -= n;
+    }
+  }
+  const uint8_t error = FileError;
+  CloseFile(old);
+  FileError = error;
+  return ok;
 }
 
 }  // namespace
@@ -203,19 +230,14 @@ ProjectRead ReadProject(uint16_t handle) {
 bool WriteProjectFile(const std::string& name) {
   // A name field holds 255 characters; a cut name would load another picture, or none.
   if (!NamesFit(App)) return false;
-  uint16_t handle = 0;
-  const bool opened = OpenFile(handle, name);
-  if (!opened && !CreateFile(handle, name)) return false;
   const std::vector<uint8_t> bytes = EncodeProject(App);
-  const int32_t oldLength = FileLength(handle);
-  bool ok = FileError == 0 && oldLength >= 0;
-  // The part beyond the old end goes first: a full disk then fails before any byte of the
-  // project already on disk is overwritten, and the earlier project stays loadable.
-  const size_t kept = ok ? std::min(bytes.size(), static_cast<size_t>(oldLength)) : 0;
-  if (ok && bytes.size() > kept) ok = WriteAt(handle, kept, bytes.data() + kept, bytes.size() - kept);
-  if (ok && kept > 0) ok = WriteAt(handle, 0, bytes.data(), kept);
-  const bool closed = CloseFile(handle);
-  // A file this save made and could not fill would only be a broken project beside the others.
-  if (!ok && !opened) EraseFile(name);
-  return ok && closed;
+  uint16_t handle = 0;
+  // Whole or not at all: the project saved before stays loadable until the new one is
+  // complete, also when the disk fills or the program is ended in between.
+  if (!CreateFileWhole(handle, name)) return false;
+  if (!WriteAll(handle, bytes.data(), bytes.size()) || !CopyOldTail(name, handle, bytes.size())) {
+    AbandonFile(handle);
+    return false;
+  }
+  return CommitFile(handle);
 }

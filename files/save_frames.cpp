@@ -70,12 +70,10 @@ void SaveFrame(int n) {
   }
   ShowStatus(Text(TextId::SavingFrame) + name);
   const bool whole = WriteFrameRows(bmp, n);
-  BmpClose(bmp);
-  if (!whole) {
-    // An incomplete frame must not stay behind looking like a saved one.
-    EraseFile(name);
-    ReportFailure(name);
-  }
+  // An incomplete frame must not stay behind looking like a saved one: closing it unfinished
+  // leaves nothing, and the frame saved earlier under this name stays.
+  if (!whole) BmpClose(bmp);
+  if (!whole || !BmpFinish(bmp)) ReportFailure(name);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "platform/program_folder.h"
+#include "platform/staged_files.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ std::string PrivateListFolder() {
 }
 
 void DosFilesShutdown() {
+  AbandonAllStaged();
   // A forked child that ends must not take its parent's folder with it.
   if (Private.hostPath.empty() || Private.owner != getpid()) return;
   if (DIR* dir = opendir(Private.hostPath.c_str())) {

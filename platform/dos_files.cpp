@@ -12,6 +12,10 @@
 #include "platform/dos_handles.h"
 #include "platform/dos_names.h"
 #include "platform/dos_paths.h"
+#include "platform/settings.h"
+#include "platform/staged_files.h"
+#include "platform/termination.h"
+#include "platform/write_faults.h"
 
 uint8_t FileError = DosError::None;
 
@@ -85,22 +89,47 @@ bool OpenWith(uint16_t& handle, const std::string& name, bool forWriting) {
   return Register(fd, handle);
 }
 
-bool CreateNew(const DosTarget& target, int& fd) {
+// The host path a new file of the target's name gets; empty (FileError 3) when the name
+// makes none.
+std::string NewFilePath(const DosTarget& target) {
   std::string form = CreationForm(WithoutTrailingBlanks(target.lastName));
   if (form.empty() || DosPathLength(target.folder, form.size()) > MaxDosPath) {
     FileError = DosError::PathNotFound;
-    return false;
+    return {};
   }
-  std::string hostPath = HostJoin(HostPathOf(target.folder), Utf8FromCp437(form));
-  return OpenRegular(hostPath, O_RDWR | O_CREAT | O_EXCL, fd);
+  return HostJoin(HostPathOf(target.folder), Utf8FromCp437(form));
 }
 
-bool TruncateExisting(const DosTarget& target, int& fd) {
+bool CreateNew(const DosTarget& target, int& fd) {
+  const std::string hostPath = NewFilePath(target);
+  return !hostPath.empty() && OpenRegular(hostPath, O_RDWR | O_CREAT | O_EXCL, fd);
+}
+
+bool MayReplace(const DosTarget& target) {
   if (target.entry.kind != HostKind::File || (target.entry.attr & AttrReadOnly) != 0) {
     FileError = DosError::AccessDenied;
     return false;
   }
-  return OpenRegular(HostJoin(HostPathOf(target.folder), target.entry.hostName), O_RDWR | O_TRUNC, fd);
+  return true;
+}
+
+std::string ExistingPath(const DosTarget& target) {
+  return HostJoin(HostPathOf(target.folder), target.entry.hostName);
+}
+
+bool TruncateExisting(const DosTarget& target, int& fd) {
+  return MayReplace(target) && OpenRegular(ExistingPath(target), O_RDWR | O_TRUNC, fd);
+}
+
+// The temporary of a whole-file save, with the permissions of the file it will replace.
+bool CreateTemporary(const DosTarget& target, const std::string& finalPath, int& fd, int& slot) {
+  if (!CreateStagedTemporary(HostPathOf(target.folder), finalPath, fd, slot)) {
+    FileError = DosErrorOf(errno, true);
+    return false;
+  }
+  struct stat info {};
+  if (target.found && stat(finalPath.c_str(), &info) == 0) fchmod(fd, info.st_mode & 07777);
+  return true;
 }
 
 // The position of a handle, or -1 with FileError set.
@@ -115,6 +144,7 @@ int32_t Capped(off_t value) { return value > INT32_MAX ? INT32_MAX : static_cast
 }  // namespace
 
 void DosFilesInit() {
+  InjectWriteFaultFromText(Settings().failWrites);
   DosPathsInit();
   ResetSearch();
 }
@@ -140,12 +170,68 @@ bool CloseFile(uint16_t handle) {
     FileError = DosError::InvalidHandle;
     return false;
   }
+  const int slot = StagedSlotOf(handle);
   ReleaseHandle(handle);
+  if (slot >= 0) AbandonStaged(slot);
   if (close(fd) != 0 && errno != EINTR) {
     FileError = DosError::AccessDenied;
     return false;
   }
   return true;
+}
+
+bool CreateFileWhole(uint16_t& handle, const std::string& name) {
+  // A save of many files is where a program asked to end spends its time; it ends between
+  // two of them.
+  EndIfTerminationRequested();
+  FileError = DosError::None;
+  handle = NoHandle;
+  DosTarget target;
+  if (!ResolveNamed(name, target)) return false;
+  if (target.found && !MayReplace(target)) return false;
+  const std::string finalPath = target.found ? ExistingPath(target) : NewFilePath(target);
+  if (finalPath.empty()) return false;
+  int fd = -1;
+  int slot = -1;
+  if (!CreateTemporary(target, finalPath, fd, slot)) {
+    // A folder closed to new files may still hold a file that can be written over.
+    if (!target.found || errno != EACCES) return false;
+    FileError = DosError::None;
+    return TruncateExisting(target, fd) && Register(fd, handle);
+  }
+  if (!TakeHandle(fd, handle)) {
+    AbandonStaged(slot);
+    close(fd);
+    FileError = DosError::TooManyOpenFiles;
+    return false;
+  }
+  StageHandle(slot, handle);
+  return true;
+}
+
+bool CommitFile(uint16_t handle) {
+  const int slot = StagedSlotOf(handle);
+  if (slot < 0) return CloseFile(handle);
+  FileError = DosError::None;
+  const int fd = HostDescriptor(handle);
+  ReleaseHandle(handle);
+  // Some file systems report a full disk only when the file is closed.
+  if (close(fd) != 0 && errno != EINTR) {
+    AbandonStaged(slot);
+    FileError = DosError::InvalidFunction;
+    return false;
+  }
+  if (!CommitStaged(slot)) {
+    FileError = DosErrorOf(errno, true);
+    return false;
+  }
+  return true;
+}
+
+void AbandonFile(uint16_t handle) {
+  const uint8_t kept = FileError;
+  CloseFile(handle);
+  FileError = kept;
 }
 
 bool EraseFile(const std::string& name) {
@@ -188,9 +274,10 @@ void WriteBlock(uint16_t handle, uint16_t count, const void* buffer) {
     return;
   }
   const auto* bytes = static_cast<const unsigned char*>(buffer);
+  const size_t allowed = StagedSlotOf(handle) >= 0 ? WriteAllowance(count) : count;
   size_t done = 0;
   while (done < count) {
-    ssize_t put = write(fd, bytes + done, count - done);
+    ssize_t put = done < allowed ? write(fd, bytes + done, allowed - done) : 0;
     if (put < 0 && errno == EINTR) continue;
     // A full disk shows as a short write; callers must learn of it.
     if (put <= 0) {

@@ -22,7 +22,18 @@ void DosFilesInit();  // current drive and directory from the host's working dir
 bool OpenFile(uint16_t& handle, const std::string& name);          // read and write
 bool OpenFileReadOnly(uint16_t& handle, const std::string& name);  // for files only read
 bool CreateFile(uint16_t& handle, const std::string& name);
+// Closes a file; a file made by CreateFileWhole is abandoned, as AbandonFile does.
 bool CloseFile(uint16_t handle);
+// A file written whole or not at all: errors as CreateFile, but the bytes go to a hidden
+// temporary beside the final name, and the file of that name (if any) stays as it is until
+// CommitFile. (Where the folder takes no new file but the existing one may be written, the
+// file is written in place, as CreateFile would.)
+bool CreateFileWhole(uint16_t& handle, const std::string& name);
+// Closes the file and gives it its final name; false (FileError 5, or 1 for a full disk on
+// closing) when that failed, and then nothing of it is left.
+bool CommitFile(uint16_t handle);
+// Closes the file and removes what was written; the file of the final name stays as it was.
+void AbandonFile(uint16_t handle);
 bool EraseFile(const std::string& name);
 void ReadBlock(uint16_t handle, uint16_t count, void* buffer);
 void WriteBlock(uint16_t handle, uint16_t count, const void* buffer);

@@ -1,32 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/platform_init.h"
 
-#include <csignal>
-#include <cstdlib>
-
 #include "platform/dos_files.h"
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/mouse_state.h"
+#include "platform/termination.h"
 #include "platform/text_screen.h"
 
-namespace {
-
-// A headless run that is interrupted still removes its private folder. (In the window, SDL
-// turns these signals into a request to close, which ends the program the normal way.)
-extern "C" void EndOnSignal(int signalNumber) {
-  DosFilesShutdown();
-  std::_Exit(128 + signalNumber);
-}
-
-}  // namespace
-
 void PlatformInit(int, char**) {
+  // An interrupted run still removes its private folder and its unfinished saves; it ends at
+  // its next look at the input, in the window as headless.
+  CatchTerminationSignals(TerminationStyle::AtNextPoll);
   HostInit();
   SetEndProgramRelease(HostShutdown);
-  if (HostIsHeadless()) {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, EndOnSignal);
-  }
   // Keyboard, sound and timing: an empty type-ahead buffer; the speaker starts silent.
   KeyboardInit();
   MouseDriverInit();

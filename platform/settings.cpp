@@ -34,6 +34,7 @@ HostSettings FromEnvironment() {
     s.driveFolders[i] = Env(name.c_str());
   }
   s.language = Env("QVELOR_LANG");
+  s.failWrites = Env("QVELOR_FAIL_WRITES");
   return s;
 }
 

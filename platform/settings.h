@@ -12,6 +12,7 @@ struct HostSettings {
   int scale = 0;            // QVELOR_SCALE: window scale, 0 = fit the desktop
   std::array<std::string, 26> driveFolders;  // QVELOR_DRIVE_<LETTER>: host folder of a drive
   std::string language;     // QVELOR_LANG: "en" for English texts; anything else keeps German
+  std::string failWrites;   // QVELOR_FAIL_WRITES: tests only, saves fail as on a full disk
 };
 
 // Read once, at first use.

@@ -27,8 +27,7 @@ bool WritePicture(const std::string& name, uint16_t width, uint16_t height) {
   if (!BmpCreate(bmp, name)) return false;
   bool ok = true;
   for (int r = 1; r <= height; ++r) ok = BmpWriteRow(bmp, r, RowPattern(width, r - 1).data()) && ok;
-  BmpClose(bmp);
-  return ok;
+  return BmpFinish(bmp) && ok;
 }
 
 TEST_F(BmpFileTest, WritesTheFiftyFourByteHeaderExactly) {
@@ -77,7 +76,7 @@ TEST_F(BmpFileTest, TopRowOfAWideFileLiesAtTheEnd) {
   const Bytes top(1920, 0xAB), bottom(1920, 0xCD);
   EXPECT_TRUE(BmpWriteRow(bmp, 1, top.data()));
   EXPECT_TRUE(BmpWriteRow(bmp, 480, bottom.data()));
-  BmpClose(bmp);
+  EXPECT_TRUE(BmpFinish(bmp));
   const Bytes file = ReadHostFile(Host("WIDE.BMP"));
   ASSERT_EQ(file.size(), 921654u);
   EXPECT_EQ(file[919734], 0xAB);

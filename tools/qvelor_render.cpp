@@ -22,6 +22,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_output_folder.h"
 #include "platform/settings.h"
+#include "platform/termination.h"
 #include "tools/gif_export.h"
 #include "tools/render_frames.h"
 #include "tools/render_options.h"
@@ -248,4 +249,8 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return CloseStandardOutput(Run(argc, argv)); }
+int main(int argc, char** argv) {
+  // Frames already written stay; the one being written leaves nothing.
+  CatchTerminationSignals(TerminationStyle::AtOnce);
+  return CloseStandardOutput(Run(argc, argv));
+}

@@ -17,6 +17,7 @@
 #include "platform/host/mouse_state.h"
 #include "platform/host/script.h"
 #include "platform/settings.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -113,15 +114,31 @@ bool HostHasDisplay() { return Chosen->hasDisplay(); }
 bool HostOpenTrueColor(int width, int height) { return Chosen->openTrueColor(width, height); }
 void HostOpenVga() { Chosen->openVga(); }
 void HostCloseToText() { Chosen->closeToText(); }
-void HostPoll() { Chosen->poll(); }
-void HostWaitRetrace() { Chosen->waitRetrace(); }
-void HostDelay(unsigned delayMs) { Chosen->delay(delayMs); }
+// Every look at the input is where a signal's request to end is noticed.
+void HostPoll() {
+  EndIfTerminationRequested();
+  Chosen->poll();
+}
+void HostWaitRetrace() {
+  EndIfTerminationRequested();
+  Chosen->waitRetrace();
+}
+void HostDelay(unsigned delayMs) {
+  EndIfTerminationRequested();
+  Chosen->delay(delayMs);
+}
 void HostTone(unsigned frequencyHz) { Chosen->tone(frequencyHz); }
 void HostNoTone() { Chosen->noTone(); }
 void HostShutdown() { Chosen->shutdown(); }
-HostPointer HostReadPointer() { return Chosen->readPointer(); }
+HostPointer HostReadPointer() {
+  EndIfTerminationRequested();
+  return Chosen->readPointer();
+}
 void HostWarpPointer(int x, int y) { Chosen->warpPointer(x, y); }
-void HostPollKeyboard() { Chosen->pollKeyboard(); }
+void HostPollKeyboard() {
+  EndIfTerminationRequested();
+  Chosen->pollKeyboard();
+}
 void HostKeyTaken() { Chosen->keyTaken(); }
 
 std::string HostRecordedTones() { return HeadlessRuns ? Headless::RecordedTones() : std::string(); }

@@ -320,6 +320,7 @@ void EnsureAudio() {
   if (A.tried) return;
   A.tried = true;
   QuietStandardError quiet;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the platform's own handlers stay
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{}, have{};
   want.freq = 44100;
@@ -339,6 +340,7 @@ bool HasDisplay() {
   if (V.tried) return V.available;
   V.tried = true;
   if (!EnvironmentHasDisplay()) return false;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the platform's own handlers stay
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // When the display named cannot be reached SDL falls back to a window nobody sees; that is
   // no display, unless the user asked for that driver by name.

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/termination.h"
+
+#include <unistd.h>
+
+#include <signal.h>
+
+#include "platform/staged_files.h"
+#include "platform/text_screen.h"
+
+namespace {
+
+volatile sig_atomic_t Requested = 0;
+
+extern "C" void NoteSignal(int signalNumber) { Requested = signalNumber; }
+
+extern "C" void EndAtOnce(int signalNumber) {
+  AbandonAllStagedFromSignal();
+  _exit(128 + signalNumber);
+}
+
+}  // namespace
+
+void CatchTerminationSignals(TerminationStyle style) {
+  struct sigaction action {};
+  action.sa_handler = style == TerminationStyle::AtOnce ? EndAtOnce : NoteSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signalNumber);
+  // Interrupted reads and writes are restarted; the file layer retries on EINTR as well.
+  action.sa_flags = SA_RESTART;
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+}
+
+int TerminationSignal() { return Requested; }
+
+void EndIfTerminationRequested() {
+  if (Requested != 0) EndProgram(128 + Requested);
+}
