@@ -28,8 +28,11 @@ set(QV_PLATFORM_SOURCES
   platform/program_folder.cpp
   platform/screen_state.cpp
   platform/settings.cpp
+  platform/staged_files.cpp
+  platform/termination.cpp
   platform/text_screen.cpp
   platform/vga_screen.cpp
+  platform/write_faults.cpp
 )
 set(QV_WINDOW_SOURCES
   platform/host/sdl_host.cpp
