@@ -11,24 +11,32 @@
 namespace {
 
 volatile sig_atomic_t Requested = 0;
+void (*volatile AlsoRemove)() = nullptr;
 
 extern "C" void NoteSignal(int signalNumber) { Requested = signalNumber; }
 
 extern "C" void EndAtOnce(int signalNumber) {
   AbandonAllStagedFromSignal();
+  if (void (*remove)() = AlsoRemove) remove();
   _exit(128 + signalNumber);
 }
 
 }  // namespace
 
-void CatchTerminationSignals(TerminationStyle style) {
+void CatchTerminationSignals(TerminationStyle style, void (*alsoRemove)()) {
+  AlsoRemove = alsoRemove;
   struct sigaction action {};
   action.sa_handler = style == TerminationStyle::AtOnce ? EndAtOnce : NoteSignal;
   sigemptyset(&action.sa_mask);
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signalNumber);
   // Interrupted reads and writes are restarted; the file layer retries on EINTR as well.
   action.sa_flags = SA_RESTART;
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    sigaction(signalNumber, nullptr, &current);
+    // A signal the caller ignores (nohup, a background job's SIGINT) stays ignored.
+    if (current.sa_handler != SIG_IGN) sigaction(signalNumber, &action, nullptr);
+  }
 }
 
 int TerminationSignal() { return Requested; }

@@ -11,7 +11,8 @@ enum class TerminationStyle {
   AtOnce,
 };
 
-void CatchTerminationSignals(TerminationStyle style);
+// With AtOnce, alsoRemove (async-signal-safe, may be null) removes what the tool keeps of its own.
+void CatchTerminationSignals(TerminationStyle style, void (*alsoRemove)() = nullptr);
 // The signal that asked the process to end, 0 while none has.
 int TerminationSignal();
 // Runs the clean-up of an ending program and exits, when a signal asked for it.

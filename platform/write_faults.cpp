@@ -2,6 +2,8 @@
 #include "platform/write_faults.h"
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -37,9 +39,15 @@ void InjectWriteFaultFromText(const std::string& text) {
   if (kind == "bytes") InjectWriteFault(WriteFault::AfterBytes, count);
   if (kind == "create" && count > 0) InjectWriteFault(WriteFault::AtCreate, count);
   if (kind == "commit" && count > 0) InjectWriteFault(WriteFault::AtCommit, count);
+  if (kind == "slow") InjectWriteFault(WriteFault::SlowAfterBytes, count);
 }
 
 uint32_t WriteAllowance(uint32_t count) {
+  if (Fault == WriteFault::SlowAfterBytes) {
+    if (Remaining == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Remaining -= Remaining < count ? Remaining : count;
+    return count;
+  }
   if (Fault != WriteFault::AfterBytes) return count;
   const uint32_t allowed = Remaining < count ? static_cast<uint32_t>(Remaining) : count;
   Remaining -= allowed;

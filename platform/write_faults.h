@@ -5,11 +5,13 @@
 //   bytes:N    the saves' writes succeed for N bytes in all, then come up short (ENOSPC)
 //   create:K   the K-th save and every later one cannot create its file (K from 1)
 //   commit:K   the K-th completed save and every later one cannot take its final name
+//   slow:N     after N bytes, every write of a save first waits 20 ms (a save long enough
+//              to be interrupted in the middle)
 // Nothing else a program writes (list files, screenshots) is affected.
 #include <cstdint>
 #include <string>
 
-enum class WriteFault { None, AfterBytes, AtCreate, AtCommit };
+enum class WriteFault { None, AfterBytes, AtCreate, AtCommit, SlowAfterBytes };
 
 void InjectWriteFault(WriteFault fault, int64_t count = 0);
 // Reads QVELOR_FAIL_WRITES; an empty or unreadable value injects nothing.

@@ -10,6 +10,7 @@
 #include "platform/mouse.h"
 #include "platform/screen_state.h"
 #include "platform/vga_screen.h"
+#include "platform/write_faults.h"
 #include "tests/files_fixture.h"
 
 namespace {
@@ -162,6 +163,41 @@ TEST_F(ProjectCommands, AProjectThatCannotBeWrittenStaysModified) {
   }
   EXPECT_TRUE(App.projectModified);
   EXPECT_EQ(Beeps(), 2);
+}
+
+// A disk that fills at any stage of the save: reported, the project stays unsaved, the one on
+// disk before (longer or shorter than the new one) stays byte for byte, and nothing else is left.
+TEST_F(ProjectCommands, AFullDiskAtEveryStageKeepsTheProjectOnDisk) {
+  const struct {
+    const char* what;
+    WriteFault fault;
+    int64_t count;
+  } cases[] = {
+      {"creating", WriteFault::AtCreate, 1},      {"the first byte", WriteFault::AfterBytes, 0},
+      {"the signature", WriteFault::AfterBytes, 5}, {"the points", WriteFault::AfterBytes, 40},
+      {"the last byte", WriteFault::AfterBytes, 82}, {"copying the old tail", WriteFault::AfterBytes, 100},
+      {"naming", WriteFault::AtCommit, 1},
+  };
+  for (const Bytes& earlier : {Bytes(30, 0x55), Bytes(500, 0x66)}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(earlier.size()) + " bytes before");
+      WriteHostFile(Host("P.QVX"), earlier);
+      Start("");
+      App.images[1].fileName = "D:\\BILDER\\A.BMP";
+      App.images[2].fileName = "D:\\BILDER\\B.BMP";
+      App.pointCount = 2;  // 83 bytes
+      App.projectFileName = Dos("P.QVX");
+      App.projectModified = true;
+      InjectWriteFault(c.fault, c.count);
+      SaveProjectCommand();
+      InjectWriteFault(WriteFault::None);
+      if (c.count == 100 && earlier.size() < 83) continue;  // no tail to copy: the save succeeds
+      EXPECT_TRUE(App.projectModified);
+      EXPECT_EQ(Beeps(), 1);
+      EXPECT_EQ(ReadHostFile(Host("P.QVX")), earlier);
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+  }
 }
 
 TEST_F(ProjectCommands, SaveAsTakesTheNewNameAndItsFolder) {

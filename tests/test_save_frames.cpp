@@ -10,6 +10,7 @@
 #include "platform/host/headless_test.h"
 #include "platform/keyboard.h"
 #include "tests/app_screen_helpers.h"
+#include "platform/write_faults.h"
 #include "tests/files_fixture.h"
 
 namespace {
@@ -277,6 +278,47 @@ TEST_F(SaveFramesTest, FullDiskLeavesNoFrameFiles) {
   }
   EXPECT_EQ(Beeps(), N);
   EXPECT_TRUE(FilesThere().empty());
+}
+
+// A disk that fills at any stage of frame f: frames before it are saved, frame f and every
+// later one are reported, and the frames saved under those names before stay as they were.
+TEST_F(SaveFramesTest, AFullDiskAtEveryStageKeepsTheEarlierFrames) {
+  // What a frame of 8 x 5 costs in writes: 'B', 'M', 172 zeros, 28 bytes of header fields,
+  // then five rows of 24 bytes.
+  constexpr int64_t PerFrame = 2 + 172 + 28 + 120;
+  const struct {
+    const char* what;
+    WriteFault fault;
+    int64_t count;
+    int firstFailed;
+  } cases[] = {
+      {"the first byte", WriteFault::AfterBytes, 0, 1},
+      {"between B and M", WriteFault::AfterBytes, 1, 1},
+      {"the zero fill", WriteFault::AfterBytes, 100, 1},
+      {"the header fields", WriteFault::AfterBytes, 180, 1},
+      {"the rows", WriteFault::AfterBytes, 250, 1},
+      {"the last byte", WriteFault::AfterBytes, PerFrame - 1, 1},
+      {"the rows of frame 3", WriteFault::AfterBytes, 2 * PerFrame + 250, 3},
+      {"creating frame 1", WriteFault::AtCreate, 1, 1},
+      {"creating frame 3", WriteFault::AtCreate, 3, 3},
+      {"naming frame 1", WriteFault::AtCommit, 1, 1},
+      {"naming frame 4", WriteFault::AtCommit, 4, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int k = 1; k <= N; ++k) WriteHostFile(Host("haus0" + std::to_string(k) + ".bmp"), Bytes(3, static_cast<uint8_t>(k)));
+    App.frameBaseName.clear();
+    Start(M + "type haus\nkey Enter\n");
+    InjectWriteFault(c.fault, c.count);
+    SaveAllFramesCommand();
+    InjectWriteFault(WriteFault::None);
+    EXPECT_EQ(Beeps(), N - c.firstFailed + 1);
+    EXPECT_EQ(FilesThere(), (std::vector<std::string>{"haus01.bmp", "haus02.bmp", "haus03.bmp", "haus04.bmp"}));
+    for (int k = 1; k <= N; ++k) {
+      const Bytes file = ReadHostFile(Host("haus0" + std::to_string(k) + ".bmp"));
+      EXPECT_EQ(file, k < c.firstFailed ? ExpectedFile(k) : Bytes(3, static_cast<uint8_t>(k))) << k;
+    }
+  }
 }
 
 // ---- The real program ------------------------------------------------------------------

@@ -22,7 +22,6 @@
 #include "platform/dos_files.h"
 #include "platform/dos_output_folder.h"
 #include "platform/settings.h"
-#include "platform/termination.h"
 #include "tools/gif_export.h"
 #include "tools/render_frames.h"
 #include "tools/render_options.h"
@@ -236,6 +235,7 @@ int CloseStandardOutput(int status) {
 }
 
 int Run(int argc, char** argv) {
+  // Files already written stay; the one being written leaves nothing.
   InstallTemporaryCleanup();
   RenderOptions options;
   std::string error;
@@ -249,8 +249,4 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Frames already written stay; the one being written leaves nothing.
-  CatchTerminationSignals(TerminationStyle::AtOnce);
-  return CloseStandardOutput(Run(argc, argv));
-}
+int main(int argc, char** argv) { return CloseStandardOutput(Run(argc, argv)); }

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/termination.h"
+
 namespace {
 
 constexpr int Slots = 64;
@@ -13,12 +15,6 @@ constexpr size_t PathBytes = 4096;
 // Plain arrays: a signal handler may read them at any moment, and must not allocate.
 char Paths[Slots][PathBytes];
 volatile sig_atomic_t Used[Slots];
-
-void OnSignal(int signalNumber) {
-  RemoveTemporaries();
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
 
 }  // namespace
 
@@ -44,15 +40,4 @@ void RemoveTemporaries() {
   }
 }
 
-void InstallTemporaryCleanup() {
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction current {};
-    sigaction(signalNumber, nullptr, &current);
-    // A signal the caller ignores (nohup, a background job's SIGINT) stays ignored.
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction handler {};
-    handler.sa_handler = OnSignal;
-    sigemptyset(&handler.sa_mask);
-    sigaction(signalNumber, &handler, nullptr);
-  }
-}
+void InstallTemporaryCleanup() { CatchTerminationSignals(TerminationStyle::AtOnce, RemoveTemporaries); }

@@ -8,5 +8,6 @@ void RegisterTemporary(const std::string& path);
 void ForgetTemporary(const std::string& path);
 // Removes every registered file; safe inside a signal handler.
 void RemoveTemporaries();
-// SIGINT, SIGTERM and SIGHUP remove the temporaries, then end the process as the signal would.
+// SIGINT, SIGTERM and SIGHUP remove these temporaries and the unfinished frame files, then end
+// the process with exit status 128 + the signal.
 void InstallTemporaryCleanup();

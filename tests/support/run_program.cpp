@@ -57,7 +57,8 @@ void ReadAvailable(int fd, std::string& into, bool& open) {
   else if (n == 0 || (errno != EINTR && errno != EAGAIN)) open = false;
 }
 
-RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& workDir) {
+RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& workDir,
+              const Interruption* interruption = nullptr) {
   RunResult result;
   if (argv.empty()) return result;
   int outPipe[2], errPipe[2];
@@ -92,9 +93,15 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(RunLimitSeconds);
   bool outOpen = true, errOpen = true, killed = false;
+  bool pending = interruption != nullptr;
   while (outOpen || errOpen) {
+    if (pending && interruption->when()) {
+      kill(pid, interruption->signalNumber);
+      result.interrupted = true;
+      pending = false;
+    }
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    const int ready = poll(fds, 2, 1000);
+    const int ready = poll(fds, 2, pending ? 2 : 1000);
     if (ready > 0) {
       if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadAvailable(outPipe[0], result.out, outOpen);
       if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) ReadAvailable(errPipe[0], result.err, errOpen);
@@ -112,6 +119,7 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
   if (killed) result.err += "\n[killed after " + std::to_string(RunLimitSeconds) + " s]\n";
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
+  result.endedBySignal = WIFSIGNALED(status);
   return result;
 }
 
@@ -137,8 +145,14 @@ RunResult RunCommand(const std::vector<std::string>& argv, const std::map<std::s
   return Run(argv, ChildEnvironment(env, {}), workDir);
 }
 
+RunResult RunCommandInterrupted(const std::vector<std::string>& argv, const Interruption& interruption,
+                                const std::map<std::string, std::string>& env, const std::string& workDir) {
+  return Run(argv, ChildEnvironment(env, {}), workDir, &interruption);
+}
+
 RunResult RunQvelor(const std::string& script, const std::vector<std::string>& args,
-                    const std::map<std::string, std::string>& env, std::string workDir) {
+                    const std::map<std::string, std::string>& env, std::string workDir,
+                    const Interruption* interruption) {
   if (workDir.empty()) workDir = MakeTempDir();
   const std::string scriptPath = workDir + "/qvscript.txt";
   {
@@ -150,5 +164,5 @@ RunResult RunQvelor(const std::string& script, const std::vector<std::string>& a
   std::vector<std::string> argv{QVELOR_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   // The program must never find a display: a test is headless or tests the missing display.
-  return Run(argv, ChildEnvironment(changes, {"DISPLAY", "WAYLAND_DISPLAY"}), workDir);
+  return Run(argv, ChildEnvironment(changes, {"DISPLAY", "WAYLAND_DISPLAY"}), workDir, interruption);
 }
