@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Saves that are interrupted or run out of disk: every file left is whole or absent, and what
+// was saved before stays.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "render_fixture.h"
+#include "tests/files_fixture.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using render_test::Bytes;
+using render_test::ReadFile;
+using render_test::WriteFile;
+
+constexpr int Frames = 8;
+
+std::string FrameName(const std::string& base, int k) { return base + "0" + std::to_string(k) + ".bmp"; }
+
+// Every name in the folder, hidden ones included.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code code;
+  for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool HoldsATemporary(const fs::path& folder) {
+  for (const std::string& name : NamesIn(folder))
+    if (name[0] == '.') return true;
+  return false;
+}
+
+class InterruptedSaves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir();
+    out_ = dir_ / "out";
+    ref_ = dir_ / "ref";
+    fs::create_directory(out_);
+    fs::create_directory(ref_);
+    WriteFile(dir_ / "START.BMP", render_test::PatternBmp(1, 64, 40));
+    WriteFile(dir_ / "END.BMP", render_test::PatternBmp(2, 64, 40));
+    DosFilesInit();
+    folderDos_ = DosPathFromHost(dir_.string());
+    render_test::Project project;
+    project.startName = folderDos_ + "\\START.BMP";
+    project.endName = folderDos_ + "\\END.BMP";
+    WriteFile(dir_ / "DEMO.QVX", render_test::ProjectBytes(project));
+    // The frames as an undisturbed run writes them.
+    const RunResult r = RunCommand(RenderLine(ref_), {}, dir_.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+
+  std::vector<std::string> RenderLine(const fs::path& out) const {
+    return {QVELOR_RENDER_BINARY, (dir_ / "DEMO.QVX").string(), "-o", out.string(), "--quiet"};
+  }
+
+  // Each file there is the reference frame of its number, byte for byte.
+  void ExpectWholeFrames(const fs::path& folder, const std::string& base) const {
+    for (const std::string& name : NamesIn(folder)) {
+      if (name.rfind(base, 0) != 0) continue;
+      EXPECT_EQ(ReadFile(folder / name), ReadFile(ref_ / ("frame" + name.substr(base.size())))) << name;
+    }
+  }
+
+  fs::path dir_, out_, ref_;
+  std::string folderDos_;
+};
+
+const int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+TEST_F(InterruptedSaves, ARendererEndedDuringASaveLeavesOnlyWholeFrames) {
+  for (int signalNumber : TerminationSignals) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    fs::remove_all(out_);
+    fs::create_directory(out_);
+    // Slow saves, so that the signal comes while a frame is half written.
+    const Interruption stop{signalNumber, [&] { return fs::exists(out_ / "frame01.bmp") && HoldsATemporary(out_); }};
+    const RunResult r = RunCommandInterrupted(RenderLine(out_), stop, {{"QVELOR_FAIL_WRITES", "slow:0"}}, dir_.string());
+    ASSERT_TRUE(r.interrupted);
+    EXPECT_FALSE(r.endedBySignal);
+    EXPECT_EQ(r.exitCode, 128 + signalNumber) << r.err;
+    const std::vector<std::string> left = NamesIn(out_);
+    EXPECT_FALSE(left.empty());
+    EXPECT_LT(left.size(), static_cast<size_t>(Frames));
+    EXPECT_FALSE(HoldsATemporary(out_));
+    ExpectWholeFrames(out_, "frame");
+  }
+}
+
+TEST_F(InterruptedSaves, TheProgramEndedDuringSaveAllLeavesOnlyWholeFrames) {
+  for (int signalNumber : TerminationSignals) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    // The frames go to the project's folder.
+    const std::string runName = "RUN" + std::to_string(signalNumber);
+    const fs::path work = dir_ / runName;
+    const fs::path tmp = work / "tmp";
+    fs::create_directories(tmp);
+    fs::copy_file(dir_ / "DEMO.QVX", work / "DEMO.QVX");
+    const std::string script = files_test::ClickButton(3) +
+                               files_test::PickFile(folderDos_ + "\\" + runName + "\\DEMO.QVX") + "wait 50\n" +
+                               files_test::ClickButton(11) + "wait 200\n" + files_test::ClickButton(7) +
+                               "move 320 400\ntype prog\nkey Enter\nwait 200\n" + files_test::ExitProgram();
+    const Interruption stop{signalNumber, [&] { return fs::exists(work / "prog01.bmp") && HoldsATemporary(work); }};
+    const RunResult r = RunQvelor(script, {}, {{"QVELOR_FAIL_WRITES", "slow:0"}, {"TMPDIR", tmp.string()}},
+                                  work.string(), &stop);
+    ASSERT_TRUE(r.interrupted) << r.err << r.out;
+    EXPECT_FALSE(r.endedBySignal);
+    EXPECT_EQ(r.exitCode, 128 + signalNumber) << r.err;
+    EXPECT_FALSE(HoldsATemporary(work));
+    EXPECT_TRUE(fs::exists(work / "prog01.bmp"));
+    ExpectWholeFrames(work, "prog");
+    EXPECT_TRUE(NamesIn(tmp).empty()) << "the private folder is removed";
+  }
+}
+
+// The renderer on a disk that fills at any stage of frame f: exit status 1 with the frame's
+// name, frames before it written, and the files of frame f on left as they were.
+TEST_F(InterruptedSaves, ARendererOnAFullDiskKeepsTheEarlierFiles) {
+  // A 64 x 40 frame costs 'B', 'M', 7732 zeros, 28 bytes of header fields and its 7680 pixel bytes.
+  constexpr int PerFrame = 2 + 7732 + 28 + 7680;
+  const struct {
+    std::string fault;
+    int firstFailed;
+  } cases[] = {
+      {"create:1", 1}, {"create:4", 4}, {"bytes:0", 1}, {"bytes:1", 1}, {"bytes:3000", 1},
+      {"bytes:7750", 1}, {"bytes:" + std::to_string(2 * PerFrame + 9000), 3},
+      {"bytes:" + std::to_string(PerFrame - 1), 1}, {"commit:1", 1}, {"commit:8", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    for (int k = 1; k <= Frames; ++k) WriteFile(out_ / FrameName("frame", k), Bytes(3, static_cast<uint8_t>(k)));
+    const RunResult r = RunCommand(RenderLine(out_), {{"QVELOR_FAIL_WRITES", c.fault}}, dir_.string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(FrameName("frame", c.firstFailed)), std::string::npos) << r.err;
+    if (c.fault.rfind("create", 0) != 0) {
+      EXPECT_NE(r.err.find("disk full"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(NamesIn(out_).size(), static_cast<size_t>(Frames));
+    for (int k = 1; k <= Frames; ++k) {
+      const Bytes file = ReadFile(out_ / FrameName("frame", k));
+      EXPECT_EQ(file, k < c.firstFailed ? ReadFile(ref_ / FrameName("frame", k)) : Bytes(3, static_cast<uint8_t>(k))) << k;
+    }
+  }
+}
+
+}  // namespace
