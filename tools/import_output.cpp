@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include "app/app_state.h"
 #include "files/bmp_file.h"
@@ -16,7 +15,6 @@
 #include "platform/dos_names.h"
 #include "platform/dos_paths.h"
 #include "tools/staged_file.h"
-#include "tools/temporary_files.h"
 
 namespace fs = std::filesystem;
 
@@ -29,19 +27,6 @@ std::string DosErrorReason(uint8_t code) {
     case 5: return "access denied";
     default: return "DOS error " + std::to_string(code) + "; is the disk full?";
   }
-}
-
-// A temporary DOS name in the folder that no entry has yet.
-bool FreeTemporary(const std::string& dosFolder, OutputFile& temporary) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 32; ++attempt) {
-    char name[16];
-    std::snprintf(name, sizeof name, "~QVI%04X.$$$", static_cast<unsigned>(random()) & 0xFFFF);
-    uint8_t error = 0;
-    if (!LocateOutput(dosFolder, name, temporary, error)) return false;
-    if (!temporary.exists) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -62,21 +47,14 @@ bool LocateOutput(const std::string& dosFolder, const std::string& dosName, Outp
 
 bool WritePictureBmp(const OutputFile& out, int width, int height, const std::vector<uint8_t>& rgb,
                      std::string& reason) {
-  const std::string dosFolder = out.dosPath.substr(0, out.dosPath.find_last_of('\\'));
-  OutputFile temporary;
-  if (!FreeTemporary(dosFolder, temporary)) {
-    reason = "no temporary file can be made beside it";
-    return false;
-  }
   BmpFile record;
   record.Width = static_cast<uint16_t>(width);
   record.Height = static_cast<uint16_t>(height);
   record.BitCount = 24;
-  // Registered first: a signal between creating and registering would leave it behind.
-  RegisterTemporary(temporary.hostPath);
-  if (!BmpCreate(record, temporary.dosPath)) {
-    ForgetTemporary(temporary.hostPath);
-    reason = FileError != 0 ? DosErrorReason(FileError) : "its header could not be written; is the disk full?";
+  // The picture takes its name only once complete (BmpFinish): a failed or interrupted import
+  // leaves the file of that name as it was.
+  if (!BmpCreate(record, out.dosPath)) {
+    reason = FileError > 1 ? DosErrorReason(FileError) : "its header could not be written; is the disk full?";
     return false;
   }
   std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
@@ -90,19 +68,16 @@ bool WritePictureBmp(const OutputFile& out, int width, int height, const std::ve
     }
     whole = BmpWriteRow(record, r, row.data());
   }
-  const uint8_t writeError = FileError;
-  BmpClose(record);
-  whole = whole && FileError == 0;
-  std::error_code code;
-  if (whole) fs::rename(temporary.hostPath, out.hostPath, code);
-  if (!whole || code) {
-    EraseFile(temporary.dosPath);
-    ForgetTemporary(temporary.hostPath);
-    reason = !whole ? "cannot be written whole (" + DosErrorReason(writeError != 0 ? writeError : FileError) + ")"
-                    : "cannot be put in place (" + code.message() + ")";
+  if (!whole) {
+    const uint8_t writeError = FileError;
+    BmpClose(record);
+    reason = "cannot be written whole (" + DosErrorReason(writeError) + ")";
     return false;
   }
-  ForgetTemporary(temporary.hostPath);
+  if (!BmpFinish(record)) {
+    reason = "cannot be written whole (" + DosErrorReason(FileError) + ")";
+    return false;
+  }
   return true;
 }
 
