@@ -12,6 +12,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_names.h"
 #include "platform/dos_paths.h"
+#include "platform/write_faults.h"
 
 namespace {
 
@@ -22,9 +23,10 @@ uint8_t WriteErrorOf(int hostError) {
 }
 
 bool WriteAll(int fd, const uint8_t* bytes, size_t size, int& hostError) {
+  const size_t allowed = WriteAllowance(size);
   size_t done = 0;
   while (done < size) {
-    const ssize_t put = write(fd, bytes + done, size - done);
+    const ssize_t put = done < allowed ? write(fd, bytes + done, allowed - done) : 0;
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       hostError = put < 0 ? errno : ENOSPC;
@@ -69,6 +71,7 @@ uint8_t WriteWholeFile(const OutputFolder& folder, const std::string& name, cons
   std::string hostName;
   if (const uint8_t refused = TargetName(folder, name, hostName); refused != DosError::None) return refused;
   std::string temporary = HostJoin(folder.hostDir, "." + hostName + ".XXXXXX");
+  if (InjectedCreateFailure()) return DosErrorOf(ENOSPC, true);
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return DosErrorOf(errno, true);
   if (folder.temporaryNoted) folder.temporaryNoted(temporary, true);
@@ -78,6 +81,10 @@ uint8_t WriteWholeFile(const OutputFolder& folder, const std::string& name, cons
   if (close(fd) != 0 && ok) {
     ok = false;
     hostError = errno;
+  }
+  if (ok && InjectedCommitFailure()) {
+    ok = false;
+    hostError = ENOSPC;
   }
   if (ok && rename(temporary.c_str(), HostJoin(folder.hostDir, hostName).c_str()) != 0) {
     ok = false;

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/write_faults.h"
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
 
-WriteFault Fault = WriteFault::None;
+// The renderer saves from several threads at once.
+std::atomic<WriteFault> Fault{WriteFault::None};
+std::mutex Counting;
 int64_t Remaining = 0;  // bytes still allowed, or creates / commits still to succeed
 
 bool CountDown() {
@@ -22,6 +26,7 @@ bool CountDown() {
 }  // namespace
 
 void InjectWriteFault(WriteFault fault, int64_t count) {
+  std::lock_guard<std::mutex> lock(Counting);
   Fault = fault;
   Remaining = count < 0 ? 0 : count;
 }
@@ -42,19 +47,31 @@ void InjectWriteFaultFromText(const std::string& text) {
   if (kind == "slow") InjectWriteFault(WriteFault::SlowAfterBytes, count);
 }
 
-uint32_t WriteAllowance(uint32_t count) {
-  if (Fault == WriteFault::SlowAfterBytes) {
-    if (Remaining == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    Remaining -= Remaining < count ? Remaining : count;
-    return count;
+size_t WriteAllowance(size_t count) {
+  const WriteFault fault = Fault;
+  if (fault != WriteFault::SlowAfterBytes && fault != WriteFault::AfterBytes) return count;
+  bool slow = false;
+  size_t allowed = count;
+  {
+    std::lock_guard<std::mutex> lock(Counting);
+    slow = fault == WriteFault::SlowAfterBytes && Remaining == 0;
+    const size_t left = static_cast<size_t>(Remaining);
+    if (fault == WriteFault::AfterBytes && left < count) allowed = left;
+    Remaining -= static_cast<int64_t>(left < count ? left : count);
   }
-  if (Fault != WriteFault::AfterBytes) return count;
-  const uint32_t allowed = Remaining < count ? static_cast<uint32_t>(Remaining) : count;
-  Remaining -= allowed;
+  if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return allowed;
 }
 
 // Once the disk is full, it stays full.
-bool InjectedCreateFailure() { return Fault == WriteFault::AtCreate && CountDown(); }
+bool InjectedCreateFailure() {
+  if (Fault != WriteFault::AtCreate) return false;
+  std::lock_guard<std::mutex> lock(Counting);
+  return CountDown();
+}
 
-bool InjectedCommitFailure() { return Fault == WriteFault::AtCommit && CountDown(); }
+bool InjectedCommitFailure() {
+  if (Fault != WriteFault::AtCommit) return false;
+  std::lock_guard<std::mutex> lock(Counting);
+  return CountDown();
+}

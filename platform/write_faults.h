@@ -7,7 +7,8 @@
 //   commit:K   the K-th completed save and every later one cannot take its final name
 //   slow:N     after N bytes, every write of a save first waits 20 ms (a save long enough
 //              to be interrupted in the middle)
-// Nothing else a program writes (list files, screenshots) is affected.
+// Nothing else a program writes (list files, screenshots) is affected. Safe from any thread.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,6 @@ void InjectWriteFault(WriteFault fault, int64_t count = 0);
 void InjectWriteFaultFromText(const std::string& text);
 
 // For the file layer: how many of count bytes a save's write may still put on disk.
-uint32_t WriteAllowance(uint32_t count);
+size_t WriteAllowance(size_t count);
 bool InjectedCreateFailure();
 bool InjectedCommitFailure();

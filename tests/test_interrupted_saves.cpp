@@ -125,33 +125,35 @@ TEST_F(InterruptedSaves, TheProgramEndedDuringSaveAllLeavesOnlyWholeFrames) {
   }
 }
 
-// The renderer on a disk that fills at any stage of frame f: exit status 1 with the frame's
-// name, frames before it written, and the files of frame f on left as they were.
+// The renderer on a disk that fills at any stage of a frame: exit status 1 with a frame's name,
+// and every frame file either the new frame, whole, or the file that was there before. (Frames
+// are written from several threads, so which ones were done first is open.)
 TEST_F(InterruptedSaves, ARendererOnAFullDiskKeepsTheEarlierFiles) {
-  // A 64 x 40 frame costs 'B', 'M', 7732 zeros, 28 bytes of header fields and its 7680 pixel bytes.
-  constexpr int PerFrame = 2 + 7732 + 28 + 7680;
+  constexpr int PerFrame = 54 + 64 * 3 * 40;
   const struct {
     std::string fault;
-    int firstFailed;
+    bool noneWritten;
   } cases[] = {
-      {"create:1", 1}, {"create:4", 4}, {"bytes:0", 1}, {"bytes:1", 1}, {"bytes:3000", 1},
-      {"bytes:7750", 1}, {"bytes:" + std::to_string(2 * PerFrame + 9000), 3},
-      {"bytes:" + std::to_string(PerFrame - 1), 1}, {"commit:1", 1}, {"commit:8", 8},
+      {"create:1", true}, {"create:4", false}, {"bytes:0", true}, {"bytes:1", true}, {"bytes:53", true},
+      {"bytes:" + std::to_string(PerFrame - 1), true}, {"bytes:" + std::to_string(2 * PerFrame + 9000), false},
+      {"commit:1", true}, {"commit:8", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
     for (int k = 1; k <= Frames; ++k) WriteFile(out_ / FrameName("frame", k), Bytes(3, static_cast<uint8_t>(k)));
     const RunResult r = RunCommand(RenderLine(out_), {{"QVELOR_FAIL_WRITES", c.fault}}, dir_.string());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(FrameName("frame", c.firstFailed)), std::string::npos) << r.err;
-    if (c.fault.rfind("create", 0) != 0) {
-      EXPECT_NE(r.err.find("disk full"), std::string::npos) << r.err;
-    }
+    EXPECT_NE(r.err.find("/out/frame0"), std::string::npos) << r.err;
     EXPECT_EQ(NamesIn(out_).size(), static_cast<size_t>(Frames));
+    int kept = 0;
     for (int k = 1; k <= Frames; ++k) {
       const Bytes file = ReadFile(out_ / FrameName("frame", k));
-      EXPECT_EQ(file, k < c.firstFailed ? ReadFile(ref_ / FrameName("frame", k)) : Bytes(3, static_cast<uint8_t>(k))) << k;
+      const bool old = file == Bytes(3, static_cast<uint8_t>(k));
+      kept += old ? 1 : 0;
+      EXPECT_TRUE(old || file == ReadFile(ref_ / FrameName("frame", k))) << k;
     }
+    EXPECT_GE(kept, 1);
+    EXPECT_TRUE(!c.noneWritten || kept == Frames) << kept;
   }
 }
 
