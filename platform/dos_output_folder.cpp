@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_names.h"
 #include "platform/dos_paths.h"
+#include "platform/staged_files.h"
 #include "platform/write_faults.h"
 
 namespace {
@@ -52,6 +54,26 @@ uint8_t TargetName(const OutputFolder& folder, const std::string& name, std::str
   return DosError::None;
 }
 
+// A private name beside the file, noted before it exists: a signal that comes between the
+// creation and the note would leave it behind. -1 with errno set when none could be made.
+int CreateTemporary(const OutputFolder& folder, const std::string& hostName, std::string& temporary) {
+  static std::atomic<unsigned> serial{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = HostJoin(folder.hostDir, "." + hostName + "." + std::to_string(getpid()) + "-" +
+                                             std::to_string(++serial));
+    BeginTemporaryCreation();
+    if (folder.temporaryNoted) folder.temporaryNoted(temporary, true);
+    const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    const int cause = errno;
+    EndTemporaryCreation();
+    if (fd >= 0) return fd;
+    if (folder.temporaryNoted) folder.temporaryNoted(temporary, false);
+    errno = cause;
+    if (cause != EEXIST) return -1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool OpenOutputFolder(const std::string& dosPath, OutputFolder& folder, uint8_t& error) {
@@ -70,11 +92,10 @@ uint8_t WriteWholeFile(const OutputFolder& folder, const std::string& name, cons
                        size_t size) {
   std::string hostName;
   if (const uint8_t refused = TargetName(folder, name, hostName); refused != DosError::None) return refused;
-  std::string temporary = HostJoin(folder.hostDir, "." + hostName + ".XXXXXX");
   if (InjectedCreateFailure()) return DosErrorOf(ENOSPC, true);
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  std::string temporary;
+  const int fd = CreateTemporary(folder, hostName, temporary);
   if (fd < 0) return DosErrorOf(errno, true);
-  if (folder.temporaryNoted) folder.temporaryNoted(temporary, true);
   int hostError = 0;
   bool ok = fchmod(fd, static_cast<mode_t>(folder.permissions)) == 0 || (hostError = errno, false);
   ok = ok && WriteAll(fd, static_cast<const uint8_t*>(bytes), size, hostError);

@@ -2,6 +2,7 @@
 #include "platform/staged_files.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -29,6 +30,14 @@ struct Slot {
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the flags");
 
 std::array<Slot, MaxOpenFiles> Slots;
+std::atomic<int> Creating{0};
+std::atomic<int> Ending{0};
+
+void UnlinkArmed(void (*alsoRemove)()) {
+  for (Slot& slot : Slots)
+    if (slot.armed.load() != 0) unlink(slot.path);
+  if (alsoRemove != nullptr) alsoRemove();
+}
 unsigned Counter = 0;
 
 int FreeSlot() {
@@ -70,8 +79,12 @@ bool CreateStagedTemporary(const std::string& folder, const std::string& finalPa
     }
     std::memcpy(slot.path, path.c_str(), path.size() + 1);
     // Armed before the file exists: a signal in between unlinks a name nobody holds.
+    BeginTemporaryCreation();
     slot.armed.store(1);
     fd = open(slot.path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+    const int opened = errno;
+    EndTemporaryCreation();
+    errno = opened;
     if (fd >= 0) {
       slot.taken = true;
       slot.owner = getpid();
@@ -125,7 +138,20 @@ void AbandonAllStaged() {
   }
 }
 
-void AbandonAllStagedFromSignal() {
-  for (Slot& slot : Slots)
-    if (slot.armed.load() != 0) unlink(slot.path);
+void BeginTemporaryCreation() {
+  Creating.fetch_add(1);
+  if (Ending.load() == 0) return;
+  Creating.fetch_sub(1);
+  for (;;) pause();  // the handler's thread is ending the process
+}
+
+void EndTemporaryCreation() { Creating.fetch_sub(1); }
+
+void AbandonAllStagedFromSignal(void (*alsoRemove)()) {
+  Ending.store(1);
+  UnlinkArmed(alsoRemove);
+  // A thread inside open() makes its file even while the process ends; wait for it (1 s at most).
+  const timespec pause{0, 1000000};
+  for (int waited = 0; Creating.load() > 0 && waited < 1000; ++waited) nanosleep(&pause, nullptr);
+  UnlinkArmed(alsoRemove);
 }

@@ -20,5 +20,12 @@ bool CommitStaged(int slot);
 void AbandonStaged(int slot);
 // Removes every temporary still open; what an ending process leaves behind is whole.
 void AbandonAllStaged();
-// The same from a signal handler: only unlink, on paths prepared beforehand.
-void AbandonAllStagedFromSignal();
+// Brackets the creation of any temporary already noted for removal (here, or by a tool's own
+// list): the clean-up of a signal waits until no creation is under way, so that no file comes
+// into being after it has looked. A thread that begins after the signal waits for the end.
+void BeginTemporaryCreation();
+void EndTemporaryCreation();
+// From a signal handler, with other threads still running: no new temporary is begun, and
+// every noted one is removed (those of alsoRemove too, which may be null) once none is being
+// created. Only unlinks, on paths prepared beforehand.
+void AbandonAllStagedFromSignal(void (*alsoRemove)());

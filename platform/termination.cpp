@@ -16,8 +16,7 @@ void (*volatile AlsoRemove)() = nullptr;
 extern "C" void NoteSignal(int signalNumber) { Requested = signalNumber; }
 
 extern "C" void EndAtOnce(int signalNumber) {
-  AbandonAllStagedFromSignal();
-  if (void (*remove)() = AlsoRemove) remove();
+  AbandonAllStagedFromSignal(AlsoRemove);
   _exit(128 + signalNumber);
 }
 

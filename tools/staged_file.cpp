@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/staged_files.h"
 #include "tools/printable_name.h"
 #include "tools/temporary_files.h"
 
@@ -47,19 +48,20 @@ bool StagedFile::Open(const std::string& target, std::string& error) {
     hidden += tag;
     hidden += ".part";
     const fs::path candidate = folder / hidden;
-    // Registered first: a signal between creating and registering would leave it behind.
+    // Noted before it exists, so that no signal finds it made but unnoted; "x": never take
+    // over a file that is already there.
+    BeginTemporaryCreation();
     RegisterTemporary(candidate.string());
-    // "x": never take over a file that is already there.
     stream_ = std::fopen(candidate.c_str(), "wbx");
+    const int cause = errno;
+    EndTemporaryCreation();
     if (stream_ != nullptr) {
       temporary_ = candidate.string();
       return true;
     }
-    const int openError = errno;
     ForgetTemporary(candidate.string());
-    errno = openError;
-    if (errno != EEXIST) {
-      error = FileFailure(target, "cannot be created", errno);
+    if (cause != EEXIST) {
+      error = FileFailure(target, "cannot be created", cause);
       return false;
     }
   }

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr int Slots = 64;
+// Room for one temporary per thread at the largest thread count, and the exports beside them.
+constexpr int Slots = 320;
 constexpr size_t PathBytes = 4096;
 // Plain arrays: a signal handler may read them at any moment, and must not allocate.
 char Paths[Slots][PathBytes];

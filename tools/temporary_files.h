@@ -3,7 +3,7 @@
 // The temporary files a tool has open, so that an interrupted run removes them.
 #include <string>
 
-// At most a few dozen at a time; a path that does not fit is simply not registered.
+// At most 320 at a time; a path that does not fit is simply not registered.
 void RegisterTemporary(const std::string& path);
 void ForgetTemporary(const std::string& path);
 // Removes every registered file; safe inside a signal handler.
