@@ -308,7 +308,7 @@ TEST_F(SaveFramesTest, AFullDiskAtEveryStageKeepsTheEarlierFrames) {
     SCOPED_TRACE(c.what);
     for (int k = 1; k <= N; ++k) WriteHostFile(Host("haus0" + std::to_string(k) + ".bmp"), Bytes(3, static_cast<uint8_t>(k)));
     App.frameBaseName.clear();
-    Start(M + "type haus\nkey Enter\n");
+    Start(M + "type haus\nkey Enter\nkey x\n");  // the last failure stays until a key
     InjectWriteFault(c.fault, c.count);
     SaveAllFramesCommand();
     InjectWriteFault(WriteFault::None);
