@@ -365,7 +365,7 @@ TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
   const std::vector<Case> cases = {
       {{"--video", "a.avi"}, "--video a.avi: the name must end in .mp4 (H.264) or .webm (VP9)"},
       {{"--format", "gif"}, "--format gif: bmp or png"},
-      {{"--delay", "5"}, "--delay 5: milliseconds from 10 to 655350"},
+      {{"--delay", "10"}, "--delay 10: milliseconds from 20 to 655350"},
       {{"--fps", "0"}, "--fps 0: frames per second from 1 to 120"},
       {{"--gif", "x/"}, "--gif needs a file name"},
       {{"--gif", "a.gif", "--sheet", "./a.gif"}, "./a.gif: named for two exports"},

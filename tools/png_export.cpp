@@ -38,6 +38,9 @@ bool Encode(FILE* stream, int width, int height, const uint8_t* rgb, PngFailure&
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  // Level 3 deflates photos about as small as the default 6 in less than half the time; a
+  // sheet of 100 large frames is 30 million pixels.
+  png_set_compression_level(png, 3);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y)
     png_write_row(png, rgb + static_cast<size_t>(y) * width * 3);

@@ -97,7 +97,7 @@ const char* RenderUsage() {
          "  --gif FILE    an animated GIF that loops in the program's playback order,\n"
          "                frames 1 ... N ... 2 and round again, with one palette for all\n"
          "                frames (dithered)\n"
-         "  --delay MS    time each GIF frame is shown, 10 to 655350 ms, in steps of 10\n"
+         "  --delay MS    time each GIF frame is shown, 20 to 655350 ms, in steps of 10\n"
          "                (default: 100)\n"
          "  --video FILE  a video in the same order: H.264 in FILE.mp4 or VP9 in FILE.webm\n"
          "                (may be given more than once, for both);\n"
@@ -168,8 +168,9 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
           return false;
         }
       } else if (arg == "--delay") {
-        if (!ParseCount(text, 10, 655350, options.delayMs)) {
-          error = "--delay " + PrintableHostName(text) + ": milliseconds from 10 to 655350";
+        // Browsers show a GIF frame of less than 20 ms for 100 ms, far slower than asked.
+        if (!ParseCount(text, 20, 655350, options.delayMs)) {
+          error = "--delay " + PrintableHostName(text) + ": milliseconds from 20 to 655350";
           return false;
         }
       } else if (arg == "--fps") {
