@@ -60,6 +60,7 @@ void ComputeSequence() {
     SynthesizeFrame(FrameTime(App.frameCounter, n), static_cast<uint16_t>(App.frameCounter - 1));
     ++App.frameCounter;
   }
+  FinishNextFrame();
   EngineEndSequence();
   bool complete = false;
   if (!KeyPressed()) {

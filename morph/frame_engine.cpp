@@ -511,6 +511,8 @@ void EngineEndSequence() {
   sequence.cachedRows = 0;
 }
 
+bool EngineInSequence() { return Sequence().active; }
+
 bool EngineKeepsPixelSums() { return Sequence().active && Sequence().sameProgress && Sequence().cachedRows > 0; }
 
 void EngineReserveThreads() {

@@ -46,6 +46,8 @@ struct FrameJob {
 // computation (in a fixed budget); outside them it is found again for each call.
 void EngineBeginSequence();
 void EngineEndSequence();
+// Between EngineBeginSequence and EngineEndSequence.
+bool EngineInSequence();
 // Whether the sequence begun keeps what its pixels take from the points for all its frames
 // (every point has the same time window); otherwise each batch of frames finds it again.
 bool EngineKeepsPixelSums();

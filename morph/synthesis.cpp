@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "morph/synthesis.h"
 
+#include <functional>
 #include <vector>
 
 #include "files/frame_store.h"
 #include "morph/frame_engine.h"
 #include "morph/frame_size.h"
 #include "morph/real48.h"
+#include "morph/worker_pool.h"
 #include "platform/graphics_kit.h"
 
 namespace {
@@ -29,17 +31,74 @@ void StoreScreenRow(int frameIndex, int row) {
 
 }  // namespace
 
+namespace {
+
+// The frame after the one on screen, computed by the workers while the screen work of the
+// one before goes on; taken when it is the frame asked for next.
+struct NextFrame {
+  bool running = false;
+  Real t = 0;
+  uint16_t frameIndex = 0;
+  FrameTimes times;
+  std::vector<uint8_t> rows;
+  std::function<void(int, int)> task;
+};
+
+NextFrame& Next() {
+  static NextFrame next;
+  return next;
+}
+
+std::vector<uint8_t>& CurrentRows() {
+  static std::vector<uint8_t> rows;
+  return rows;
+}
+
+void BeginNextFrame(uint16_t frameIndex) {
+  NextFrame& next = Next();
+  const int k = frameIndex + 1;  // frame k + 1 has the index k
+  // Only a sequence says which frame comes next, and ends with FinishNextFrame.
+  if (k + 1 >= App.frameCount || !EngineInSequence()) return;
+  next.t = FrameTime(k + 1, App.frameCount);
+  next.frameIndex = static_cast<uint16_t>(frameIndex + 1);
+  PrepareFrameTimes(next.t, next.frameIndex, next.times);
+  next.rows.resize(static_cast<size_t>(App.frameWidth) * 4 * static_cast<size_t>(App.frameHeight));
+  next.task = [&next](int index, int thread) {
+    const FrameJob job{&next.times, 0, next.rows.data()};
+    ComputeRows(&job, 1, index + 1, index + 1, thread);
+  };
+  EngineReserveThreads();
+  StartTasks(App.frameHeight, next.task);
+  next.running = true;
+}
+
+}  // namespace
+
+void FinishNextFrame() {
+  NextFrame& next = Next();
+  if (!next.running) return;
+  FinishTasks();
+  next.running = false;
+}
+
 void SynthesizeFrame(Real t, uint16_t frameIndex) {
   if (!RowsFitRowBuffer()) return;
-  // Static, not on the stack: the times hold a 64 KB colour table. Both keep their memory from
-  // one frame of a computation to the next instead of taking it anew for every frame.
-  static FrameTimes times;
-  PrepareFrameTimes(t, frameIndex, times);
-  // Every frame of a computation has the same size, so the rows are sized once.
-  static std::vector<uint8_t> rows;
+  NextFrame& next = Next();
+  std::vector<uint8_t>& rows = CurrentRows();
   const size_t rowBytes = static_cast<size_t>(App.frameWidth) * 4;
-  rows.resize(rowBytes * static_cast<size_t>(App.frameHeight));
-  ComputeFrame(times, rows.data());
+  const bool ready = next.running && next.frameIndex == frameIndex && next.t == t &&
+                     next.rows.size() == rowBytes * static_cast<size_t>(App.frameHeight);
+  FinishNextFrame();
+  if (ready) {
+    rows.swap(next.rows);
+  } else {
+    // Static, not on the stack: the times hold a 64 KB colour table.
+    static FrameTimes times;
+    PrepareFrameTimes(t, frameIndex, times);
+    rows.resize(rowBytes * static_cast<size_t>(App.frameHeight));
+    ComputeFrame(times, rows.data());
+  }
+  BeginNextFrame(frameIndex);
   const int scale = SourceScale();
   for (int row = 1; row <= App.frameHeight; ++row) {
     WriteScreenBlock(App.frameOffsetX + 1, row + App.frameOffsetY, App.frameWidth, 1,

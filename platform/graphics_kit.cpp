@@ -2,6 +2,7 @@
 #include "platform/graphics_kit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstddef>
 
 #include "platform/font.h"
@@ -231,19 +232,41 @@ void FillBox(int x, int y, int w, int h, uint8_t blue, uint8_t green, uint8_t re
   ++s.changes;
 }
 
+namespace {
+
+// The part of columns x ... x + w - 1 of row y that lies on the surface (guard column and
+// row included): one check for a whole row instead of one a pixel. False when none does.
+bool RowOnSurface(const ScreenState& s, long long x, long long y, long long w, long long& first,
+                  long long& last) {
+  if (y < 0 || y > s.height) return false;
+  first = std::max<long long>(x, 0);
+  last = std::min<long long>(x + w - 1, s.width);
+  const size_t end = static_cast<size_t>(y) * static_cast<size_t>(s.width + 1) + static_cast<size_t>(last);
+  return first <= last && end < s.trueColor.size();
+}
+
+}  // namespace
+
 void ReadScreenBlock(int x, int y, int w, int h, void* buffer) {
   if (w <= 0 || h <= 0 || buffer == nullptr) return;
   ScreenState& s = Screen();
   auto* out = static_cast<uint8_t*>(buffer);
-  for (long long row = 0; row < h; ++row) {
-    for (long long col = 0; col < w; ++col) {
-      const uint32_t* p = PixelAt(s, x + col, y + row);
-      const uint32_t v = p != nullptr ? *p : 0u;
-      out[0] = static_cast<uint8_t>(v);
-      out[1] = static_cast<uint8_t>(v >> 8);
-      out[2] = static_cast<uint8_t>(v >> 16);
-      out[3] = 0;
-      out += 4;
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  for (long long row = 0; row < h; ++row, out += rowBytes) {
+    long long first = 0, last = -1;
+    if (!RowOnSurface(s, x, y + row, w, first, last)) {
+      std::memset(out, 0, rowBytes);
+      continue;
+    }
+    // Pixels off the surface read as black.
+    std::memset(out, 0, static_cast<size_t>(first - x) * 4);
+    std::memset(out + static_cast<size_t>(last - x + 1) * 4, 0, static_cast<size_t>(x + w - 1 - last) * 4);
+    const uint32_t* p = &s.trueColor[static_cast<size_t>(y + row) * static_cast<size_t>(s.width + 1) +
+                                     static_cast<size_t>(first)];
+    uint8_t* o = out + static_cast<size_t>(first - x) * 4;
+    for (long long col = first; col <= last; ++col, ++p, o += 4) {
+      const uint32_t v = *p & 0xFFFFFFu;
+      std::memcpy(o, &v, 4);
     }
   }
 }
@@ -252,11 +275,17 @@ void WriteScreenBlock(int x, int y, int w, int h, const void* buffer) {
   if (w <= 0 || h <= 0 || buffer == nullptr) return;
   ScreenState& s = Screen();
   const auto* in = static_cast<const uint8_t*>(buffer);
-  for (long long row = 0; row < h; ++row) {
-    for (long long col = 0; col < w; ++col) {
-      uint32_t* p = PixelAt(s, x + col, y + row);
-      if (p != nullptr) *p = Pack(in[0], in[1], in[2]);
-      in += 4;
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  for (long long row = 0; row < h; ++row, in += rowBytes) {
+    long long first = 0, last = -1;
+    if (!RowOnSurface(s, x, y + row, w, first, last)) continue;
+    uint32_t* p = &s.trueColor[static_cast<size_t>(y + row) * static_cast<size_t>(s.width + 1) +
+                               static_cast<size_t>(first)];
+    const uint8_t* i = in + static_cast<size_t>(first - x) * 4;
+    for (long long col = first; col <= last; ++col, ++p, i += 4) {
+      uint32_t v;
+      std::memcpy(&v, i, 4);
+      *p = v & 0xFFFFFFu;  // the fourth byte is not a colour
     }
   }
   ++s.changes;

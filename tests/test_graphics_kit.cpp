@@ -279,6 +279,16 @@ TEST_F(GraphicsKit, ScreenBlocksAreBlueGreenRedZeroAndOffSurfaceReadsZero) {
   WriteScreenBlock(3, 3, 2, 1, in.data());
   EXPECT_EQ(At(3, 3), 0x302010u);  // the fourth byte never reaches the screen
   EXPECT_EQ(At(4, 3), 0x605040u);
+
+  // Left of the surface and below its guard row: only the pixels on it are touched.
+  WriteScreenBlock(-1, 5, 2, 2, std::vector<uint8_t>{1, 1, 1, 0, 0x70, 0x80, 0x90, 0, 2, 2, 2, 0, 3, 3, 3, 0}.data());
+  EXPECT_EQ(At(0, 5), 0x908070u);
+  EXPECT_EQ(At(0, 6), 0x030303u);
+  std::vector<uint8_t> left(2 * 4, 0xEE);
+  ReadScreenBlock(-1, 5, 2, 1, left.data());
+  EXPECT_EQ(left, (std::vector<uint8_t>{0, 0, 0, 0, 0x70, 0x80, 0x90, 0}));
+  ReadScreenBlock(0, H + 1, 2, 1, left.data());
+  EXPECT_EQ(left, std::vector<uint8_t>(8, 0));
 }
 
 TEST_F(GraphicsKit, DrawCharDrawsOnlyTheSetPixelsOfTheTallGlyph) {
