@@ -117,6 +117,7 @@ struct Scratch {
 
 // One scratch per worker for the whole process: its buffers grow to the largest rows seen and
 // are then reused, so that no frame allocates.
+// Static: each pool thread keeps its scratch, so that its buffers keep their memory.
 std::vector<Scratch>& ThreadScratch() {
   static std::vector<Scratch> scratch;
   return scratch;
@@ -134,6 +135,7 @@ struct SequenceState {
 
 // One computation runs at a time (EngineBeginSequence ... EngineEndSequence), and what it keeps
 // must outlive the single frames it is asked for.
+// Static: what the sequence keeps lives from EngineBeginSequence to EngineEndSequence.
 SequenceState& Sequence() {
   static SequenceState sequence;
   return sequence;

@@ -19,6 +19,8 @@ struct Estimate {
   double radius = 0;
 };
 
+// Unit state, like the geometry it comes from: valid from PrepareWeightEstimates until the
+// points change.
 std::array<Estimate, MaxPoints + 1> Estimates;
 // [point * 200 + n]
 std::vector<double> Vx;

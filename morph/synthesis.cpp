@@ -44,11 +44,13 @@ struct NextFrame {
   std::function<void(int, int)> task;
 };
 
+// Static: the frame begun ahead outlives the call that began it, until the next call takes it.
 NextFrame& Next() {
   static NextFrame next;
   return next;
 }
 
+// Static: every frame of a computation has the same size, so the rows are sized once.
 std::vector<uint8_t>& CurrentRows() {
   static std::vector<uint8_t> rows;
   return rows;

@@ -63,6 +63,7 @@ class BufferPool {
   std::vector<std::vector<uint8_t>> free_;
 };
 
+// Static: the buffers serve every frame of the run.
 BufferPool& FileBuffers() {
   static BufferPool pool;
   return pool;
