@@ -9,5 +9,6 @@ set(QV_APP_SOURCES
   app/main_loop.cpp
   app/startup.cpp
   app/toolbar.cpp
+  app/toolbar_buttons.cpp
   app/workspace.cpp
 )

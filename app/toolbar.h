@@ -2,9 +2,10 @@
 #pragma once
 // The toolbar of the work screen: its fifteen buttons, which of them are available, and the
 // pointer over them that starts a command.
+#include "app/toolbar_buttons.h"
+
 // Sets the frame size and App.available[] from the project: what each command needs.
 void RefreshAvailability();
-void DrawButtonState(int button, int state);  // state 0 normal, 1 hover, 2 pressed, 3 unavailable
 // Draws every button, as available or not.
 void DrawToolbarButtons();
 // Follows the pointer over the toolbar and the images until a click; the clicked button's

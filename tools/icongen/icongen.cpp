@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "app/icons.h"
-#include "app/toolbar.h"
+#include "app/toolbar_buttons.h"
 #include "platform/graphics_kit.h"
 #include "platform/screen_state.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int IconButton = 11;  // "Berechnen": the lightning bolt beside the monitor
+constexpr int IconButton = Command::Compute;  // the lightning bolt beside the monitor
 constexpr int ButtonEdge = 26;  // the toolbar's buttons are 26 x 26, drawn from row 1 on
 constexpr int Canvas = 32;      // the button centred, with a transparent margin
 constexpr int WindowIconScale = 2;
