@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/graphics_kit.h"
 #include "platform/vga_screen.h"
+#include "platform/window_close.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -163,6 +164,12 @@ void ToolbarInteraction() {
   StatusButton = 0;
   ShowPointer();
   while (true) {
+    // The window's close button, now or while a dialog or a computation ran: the program's
+    // own exit, with its question, so that nothing unsaved is lost by it.
+    if (TakeCloseRequest()) {
+      s.hit = Command::Exit;
+      break;
+    }
     if (App.pointerY <= App.toolbarHeight) {
       FollowPointerInToolbar(s);
     } else {

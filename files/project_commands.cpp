@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/vga_screen.h"
+#include "platform/window_close.h"
 #include "selector/file_selector.h"
 #include "ui/widgets.h"
 
@@ -137,13 +138,15 @@ bool ExitCommand() {
   DrawButton(Text(TextId::ExitCancel), W / 2 + 5, H / 2, 60, 20);
   ShowPointer();
   // The button is taken from the same reading as the position, so that the click counts
-  // where it was made.
+  // where it was made. Closing the window again while the question stands means yes.
+  bool closed = false;
   do {
     TrackPointer();
-  } while (!App.leftButton);
+    closed = TakeCloseRequest();
+  } while (!App.leftButton && !closed);
   HidePointer();
   const int px = App.pointerX, py = App.pointerY;
-  const bool confirmed = W / 2 - 65 < px && px < W / 2 - 5 && H / 2 < py && py < H / 2 + 20;
+  const bool confirmed = closed || (W / 2 - 65 < px && px < W / 2 - 5 && H / 2 < py && py < H / 2 + 20);
   App.redrawRequested = true;
   return confirmed;
 }

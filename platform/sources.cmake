@@ -32,6 +32,7 @@ set(QV_PLATFORM_SOURCES
   platform/termination.cpp
   platform/text_screen.cpp
   platform/vga_screen.cpp
+  platform/window_close.cpp
   platform/write_faults.cpp
 )
 set(QV_WINDOW_SOURCES

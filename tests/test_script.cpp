@@ -20,7 +20,7 @@ namespace {
 std::string Ops(const std::vector<ScriptEvent>& events) {
   std::string s;
   for (const ScriptEvent& e : events) {
-    static const char* const Names[] = {"move", "down", "up", "key", "typeahead", "wait", "snap"};
+    static const char* const Names[] = {"move", "down", "up", "key", "typeahead", "wait", "snap", "close"};
     if (!s.empty()) s += ' ';
     s += Names[static_cast<int>(e.op)];
     s += '@' + std::to_string(e.line);
@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"key a Enter kpUp\n", "key@1 key@1 key@1"},
                     ParseCase{"type a b\n", "key@1 key@1 key@1"},
                     ParseCase{"  WAIT 5\nsnap x.png\ntypeahead a b c\n", "wait@1 snap@2 typeahead@3"},
+                    ParseCase{"Close\nclose\n", "close@1 close@2"},
                     ParseCase{"key #\ntype # not a comment\n", "key@1 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2 key@2"}));
 
 TEST(ScriptParserDetails, TypeKeepsBlanksAndBackslashes) {
@@ -83,7 +84,8 @@ TEST(ScriptParserDetails, RefusesBadLinesNamingTheLine) {
                         Case{"snap\n", "line 1:"}, Case{"type \xe2\x82\xac\n", "line 1:"},
                         // a literal wildcard beside the character must not let it through as another one
                         Case{"wait 1\ntype \xe6\x97\xa5?.bmp\n", "line 2:"}, Case{"key \xe6\x97\xa5\n", "line 1:"},
-                        Case{"typeahead a b c d e f g h i j k l m n o p\n", "line 1:"}, Case{"key\n", "line 1:"}}) {
+                        Case{"typeahead a b c d e f g h i j k l m n o p\n", "line 1:"}, Case{"key\n", "line 1:"},
+                        Case{"close now\n", "line 1:"}}) {
     std::vector<ScriptEvent> events;
     std::string error;
     EXPECT_FALSE(ParseScript(c.text, events, error)) << c.text;
@@ -218,6 +220,40 @@ TEST(ProgramRun, ProgramThatEndsAfterTheLastLineEndsWithItsOwnCode) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("script"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("... bis zum n\xc3\xa4" "chsten Mal mit Quintavelorn ..."), std::string::npos) << r.out;
+}
+
+// The window's close button is the program's own exit: it asks, at the toolbar at once and
+// after a dialog when it came during one; a second close while the question stands means yes.
+TEST(ProgramRun, TheCloseButtonAsksAsTheExitCommandDoes) {
+  const std::string farewell = "... bis zum n\xc3\xa4" "chsten Mal mit Quintavelorn ...";
+  struct Case {
+    const char* what;
+    std::string script;
+    bool ends;
+    int snapWidth;  // of snap.png, the screen while the close waited or after it was answered
+  };
+  const Case cases[] = {
+      {"Ok ends", "wait 50\nclose\nwait 50\nclick 290 250\n", true, 0},
+      {"Cancel goes on", "wait 50\nclose\nwait 50\nclick 350 250\nwait 50\nsnap snap.png\n", false, 640},
+      {"a second close is yes", "wait 50\nclose\nwait 50\nclose\n", true, 0},
+      {"a close while Beenden asks is yes", "click 15 14\nwait 50\nclose\n", true, 0},
+      {"a close in the file selector is asked afterwards",
+       "click 165 12\nwait 50\nclose\nwait 50\nsnap snap.png\nkey Esc\nwait 50\nclick 290 250\n", true, 320},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = MakeTempDir();
+    const RunResult r = RunQvelor(c.script, {}, {}, dir);
+    EXPECT_EQ(r.exitCode, c.ends ? 0 : 3) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.out.find(farewell) != std::string::npos, c.ends) << c.what << "\n" << r.out;
+    if (!c.ends) {
+      EXPECT_NE(r.err.find("script ended"), std::string::npos) << c.what << r.err;
+    }
+    if (c.snapWidth > 0) {
+      PngImage snap;
+      ASSERT_TRUE(ReadPng(dir + "/snap.png", snap)) << c.what;
+      EXPECT_EQ(snap.width, c.snapWidth) << c.what;
+    }
+  }
 }
 
 TEST(ProgramRun, KeyWhileTheToolbarWatchesOnlyTheMouseIsStuck) {

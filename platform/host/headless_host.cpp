@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "platform/host/host.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/key_buffer.h"
 #include "platform/png_writer.h"
@@ -55,12 +56,15 @@ void Finish(const std::string& message) {
   EndProgram(3);
 }
 
-// Snapshots and waits take effect by themselves; input lines wait for the program's readings.
+// Snapshots, closes and waits take effect by themselves; input lines wait for the program's readings.
 void TakeEffectByItself() {
   const ScriptEvent& e = Current();
   if (e.op == ScriptOp::Snap) {
     if (!WriteScreenPng(SnapPath(e.file)))
       std::fprintf(stderr, "snap failed at line %d: %s\n", e.line, e.file.c_str());
+    S.done = true;
+  } else if (e.op == ScriptOp::Close) {
+    HostRequestClose();
     S.done = true;
   } else if (e.op == ScriptOp::Wait && S.clockMs - S.currentSinceMs >= e.ms) {
     S.done = true;

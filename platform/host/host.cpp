@@ -59,6 +59,7 @@ constexpr HostBackend Table = {
 const HostBackend* Window = &NoWindow::Table;
 const HostBackend* Chosen = &NoWindow::Table;
 bool HeadlessRuns = false;
+bool CloseRequested = false;
 
 std::string CurrentFolder() {
   char buffer[4096];
@@ -78,6 +79,7 @@ void StartHeadless(const std::string& text, const std::string& snapDir) {
   if (!ParseScript(text, events, error)) RefuseScript(error);
   Headless::Start(std::move(events), snapDir);
   HeadlessRuns = true;
+  CloseRequested = false;
   Chosen = &Headless::Backend();
 }
 
@@ -143,3 +145,11 @@ void HostKeyTaken() { Chosen->keyTaken(); }
 
 std::string HostRecordedTones() { return HeadlessRuns ? Headless::RecordedTones() : std::string(); }
 uint64_t HostVirtualClockMs() { return HeadlessRuns ? Headless::ClockMs() : 0; }
+
+void HostRequestClose() { CloseRequested = true; }
+
+bool HostTakeCloseRequest() {
+  const bool requested = CloseRequested;
+  CloseRequested = false;
+  return requested;
+}

@@ -45,3 +45,8 @@ void HostPollKeyboard();
 void HostKeyTaken();
 // True while the headless backend runs.
 bool HostIsHeadless();
+// The window's close button, or a script's close line: a request the program answers itself,
+// kept until the program takes it.
+void HostRequestClose();
+// True once for each request since the last call.
+bool HostTakeCloseRequest();

@@ -26,10 +26,12 @@
 //   wait MS             let MS milliseconds of virtual time pass
 //   snap FILE.png       write the screen now shown; a relative name is taken from the folder
 //                       that was current when the program started
+//   close               press the window's close button
 //
 // Every effect waits for the previous one: a mouse effect happens at the program's next
 // mouse reading, a key enters the buffer at its next keyboard poll and counts once the program
-// has read it, a wait once its time has passed since it became current, a snap at once.
+// has read it, a wait once its time has passed since it became current, a snap and a close at
+// once.
 #include "platform/host/script.h"
 
 #include <cctype>
@@ -163,6 +165,11 @@ struct LineParser {
       int ms = 0;
       if (args.size() != 1 || !Number(args[0], ms, 0, 3600000)) return Fail("wait takes milliseconds");
       Add(ScriptOp::Wait).ms = static_cast<unsigned>(ms);
+      return true;
+    }
+    if (command == "close") {
+      if (!args.empty()) return Fail("close takes nothing");
+      Add(ScriptOp::Close);
       return true;
     }
     if (command == "snap") {

@@ -6,7 +6,7 @@
 
 #include "platform/host/key_codes.h"
 
-enum class ScriptOp { Move, Down, Up, Key, TypeAhead, Wait, Snap };
+enum class ScriptOp { Move, Down, Up, Key, TypeAhead, Wait, Snap, Close };
 
 struct ScriptEvent {
   ScriptOp op = ScriptOp::Wait;

@@ -247,7 +247,8 @@ void Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: EndProgram(0);
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) EndProgram(0);
+      // The close button asks, as "Beenden von Quintavelorn" does: nothing unsaved is lost.
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) HostRequestClose();
       V.dirty = true;
       break;
     case SDL_MOUSEMOTION: PointerFromWindow(e.motion.x, e.motion.y); break;
@@ -341,6 +342,8 @@ bool HasDisplay() {
   V.tried = true;
   if (!EnvironmentHasDisplay()) return false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the platform's own handlers stay
+  // Closing the window is the program's question (it asks "? Really Exit ?"), not SDL's quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // When the display named cannot be reached SDL falls back to a window nobody sees; that is
   // no display, unless the user asked for that driver by name.
