@@ -50,6 +50,7 @@ struct Video {
   bool presentedPointerShown = false;
   Uint64 lastPresentMs = 0;
   bool dirty = true;  // the window needs drawing again (exposed, resized)
+  Uint64 retraceDue = 0;  // the next retrace on the 1/60 s grid, in performance-counter ticks
 };
 
 struct Input {
@@ -389,21 +390,38 @@ void CloseToText() {
   V.srcW = V.srcH = 0;
 }
 
+// The longest a look at the input sleeps while nothing happens: the program has no clock of
+// its own to serve, so this is only a safety net against events that never wake the wait.
+constexpr Uint32 IdleWaitMs = 100;
+
 void Poll() {
   const bool events = PumpEvents();
   const uint64_t changes = Screen().changes;
   const bool drawing = changes != V.polledChanges;
   V.polledChanges = changes;
-  if (NeedsPresent() && SDL_GetTicks64() - V.lastPresentMs >= FrameMs) Present();
-  // A program that only waits for input costs a millisecond's sleep per look.
-  if (!events && !drawing) SDL_Delay(1);
+  const Uint64 now = SDL_GetTicks64();
+  if (NeedsPresent() && now - V.lastPresentMs >= FrameMs) Present();
+  if (events || drawing) return;
+  // Nothing happened: sleep until an event arrives, or until a change still to be shown may
+  // be presented. The event stays queued for the next pump.
+  Uint32 timeout = IdleWaitMs;
+  if (NeedsPresent()) timeout = static_cast<Uint32>(std::min<Uint64>(FrameMs - std::min<Uint64>(now - V.lastPresentMs, FrameMs), IdleWaitMs));
+  if (timeout > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout));
 }
 
+// A fixed grid of 1/60 s, so that neither the present nor the rounding to milliseconds adds
+// to the period; after a pause longer than a period the grid starts again from now.
 void WaitRetrace() {
   PumpEvents();
-  const Uint64 due = V.lastPresentMs + FrameMs;
-  for (Uint64 now = SDL_GetTicks64(); now < due; now = SDL_GetTicks64()) {
-    SDL_Delay(static_cast<Uint32>(std::min<Uint64>(due - now, 2)));
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  const Uint64 period = frequency / 60;
+  Uint64 now = SDL_GetPerformanceCounter();
+  if (V.retraceDue == 0 || now > V.retraceDue + period) V.retraceDue = now;
+  V.retraceDue += period;
+  while ((now = SDL_GetPerformanceCounter()) < V.retraceDue) {
+    const Uint64 leftMs = (V.retraceDue - now) * 1000 / frequency;
+    // Sleep while more than a millisecond is left, then give the rest away in slices.
+    SDL_Delay(leftMs > 1 ? static_cast<Uint32>(std::min<Uint64>(leftMs - 1, 2)) : 0);
     PumpEvents();
   }
   if (NeedsPresent()) Present();
