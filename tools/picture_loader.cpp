@@ -112,6 +112,55 @@ bool SizeAcceptable(VipsImage* header, std::string& reason) {
 
 VipsInteresting Strategy(FitMode fit) { return fit == FitMode::Crop ? VIPS_INTERESTING_ATTENTION : VIPS_INTERESTING_NONE; }
 
+// A file by its path, or bytes in memory.
+struct PictureSource {
+  const char* path;
+  const uint8_t* data;
+  size_t size;
+};
+
+bool LoaderKnown(const PictureSource& s) {
+  return (s.path != nullptr ? vips_foreign_find_load(s.path) : vips_foreign_find_load_buffer(s.data, s.size)) !=
+         nullptr;
+}
+
+VipsImage* OpenHeader(const PictureSource& s) {
+  return s.path != nullptr ? vips_image_new_from_file(s.path, nullptr)
+                           : vips_image_new_from_buffer(s.data, s.size, "", nullptr);
+}
+
+// Loaded and shrunk at once: JPEG and WebP decode at the smaller size straight away.
+int Thumbnail(const PictureSource& s, int width, int height, FitMode fit, VipsImage** out) {
+  if (s.path != nullptr)
+    return vips_thumbnail(s.path, out, width, "height", height, "crop", Strategy(fit), "fail_on",
+                          VIPS_FAIL_ON_TRUNCATED, nullptr);
+  return vips_thumbnail_buffer(const_cast<uint8_t*>(s.data), s.size, out, width, "height", height, "crop",
+                               Strategy(fit), "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+}
+
+bool LoadFitted(const PictureSource& source, bool bitmap, int width, int height, FitMode fit,
+                std::vector<uint8_t>& rgb, std::string& reason) {
+  const BitmapLoaderGate gate(bitmap);
+  if (!LoaderKnown(source)) {
+    vips_error_clear();
+    reason = "not a picture in a format that can be read";
+    return false;
+  }
+  VipsImage* header = OpenHeader(source);
+  if (header == nullptr) {
+    reason = "cannot be read: " + TakeVipsError();
+    return false;
+  }
+  if (!SizeAcceptable(header, reason)) return false;
+  ImageChain chain;
+  VipsImage* loaded = nullptr;
+  if (Thumbnail(source, width, height, fit, &loaded) != 0) {
+    reason = "cannot be read: " + TakeVipsError();
+    return false;
+  }
+  return Finish(loaded, chain, width, height, rgb, reason);
+}
+
 }  // namespace
 
 bool StartPictureLoader(const char* programName, std::string& error) {
@@ -136,48 +185,13 @@ bool LoadFittedPicture(const std::string& path, int width, int height, FitMode f
   }
   uint8_t head[2] = {};
   in.read(reinterpret_cast<char*>(head), 2);
-  const BitmapLoaderGate gate(LooksLikeBitmap(head, static_cast<size_t>(in.gcount())));
-  if (vips_foreign_find_load(path.c_str()) == nullptr) {
-    vips_error_clear();
-    reason = "not a picture in a format that can be read";
-    return false;
-  }
-  VipsImage* header = vips_image_new_from_file(path.c_str(), nullptr);
-  if (header == nullptr) {
-    reason = "cannot be read: " + TakeVipsError();
-    return false;
-  }
-  if (!SizeAcceptable(header, reason)) return false;
-  ImageChain chain;
-  VipsImage* loaded = nullptr;
-  if (vips_thumbnail(path.c_str(), &loaded, width, "height", height, "crop", Strategy(fit), "fail_on",
-                     VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
-    reason = "cannot be read: " + TakeVipsError();
-    return false;
-  }
-  return Finish(loaded, chain, width, height, rgb, reason);
+  const PictureSource source{path.c_str(), nullptr, 0};
+  return LoadFitted(source, LooksLikeBitmap(head, static_cast<size_t>(in.gcount())), width, height, fit, rgb,
+                    reason);
 }
 
 bool LoadFittedPictureFromMemory(const uint8_t* data, size_t size, int width, int height, FitMode fit,
                                  std::vector<uint8_t>& rgb, std::string& reason) {
-  const BitmapLoaderGate gate(LooksLikeBitmap(data, size));
-  if (vips_foreign_find_load_buffer(data, size) == nullptr) {
-    vips_error_clear();
-    reason = "not a picture in a format that can be read";
-    return false;
-  }
-  VipsImage* header = vips_image_new_from_buffer(data, size, "", nullptr);
-  if (header == nullptr) {
-    reason = "cannot be read: " + TakeVipsError();
-    return false;
-  }
-  if (!SizeAcceptable(header, reason)) return false;
-  ImageChain chain;
-  VipsImage* loaded = nullptr;
-  if (vips_thumbnail_buffer(const_cast<uint8_t*>(data), size, &loaded, width, "height", height, "crop",
-                            Strategy(fit), "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
-    reason = "cannot be read: " + TakeVipsError();
-    return false;
-  }
-  return Finish(loaded, chain, width, height, rgb, reason);
+  const PictureSource source{nullptr, data, size};
+  return LoadFitted(source, LooksLikeBitmap(data, size), width, height, fit, rgb, reason);
 }

@@ -2,9 +2,7 @@
 // qvelor-import: two pictures of any common format as a pair the program admits.
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,21 +15,14 @@
 #include "tools/picture_loader.h"
 #include "tools/printable_name.h"
 #include "tools/temporary_files.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int Refuse(const std::string& message) {
-  std::fprintf(stderr, "qvelor-import: %s\n", message.c_str());
-  return 1;
-}
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "qvelor-import: %s\n%s", message.c_str(),
-               "Try 'qvelor-import --help' for more information.\n");
-  return 2;
-}
+int Refuse(const std::string& message) { return Refusal("qvelor-import", message); }
+int UsageError(const std::string& message) { return UsageFailure("qvelor-import", message); }
 
 struct Planned {
   std::string role;  // for messages
@@ -124,19 +115,6 @@ int Import(const ImportOptions& options) {
   return 0;
 }
 
-// Output that did not arrive (a full disk, a closed pipe) must not end in success.
-int CloseStandardOutput(int status) {
-  const bool failed = std::ferror(stdout) != 0;
-  errno = 0;
-  if (std::fclose(stdout) != 0 || failed) {
-    const int cause = errno;
-    std::fprintf(stderr, "qvelor-import: write error on standard output%s%s\n", cause != 0 ? ": " : "",
-                 cause != 0 ? std::strerror(cause) : "");
-    return status != 0 ? status : 1;
-  }
-  return status;
-}
-
 int Run(int argc, char** argv) {
   InstallTemporaryCleanup();
   ImportOptions options;
@@ -151,4 +129,4 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return CloseStandardOutput(Run(argc, argv)); }
+int main(int argc, char** argv) { return CloseStandardOutput("qvelor-import", Run(argc, argv)); }

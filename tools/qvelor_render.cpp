@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // qvelor-render: renders a project's morph sequence without a window.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -29,6 +27,7 @@
 #include "tools/printable_name.h"
 #include "tools/sheet_export.h"
 #include "tools/temporary_files.h"
+#include "tools/tool_exit.h"
 #include "tools/terminal.h"
 #include "tools/video_export.h"
 
@@ -36,16 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Refuse(const std::string& message) {
-  std::fprintf(stderr, "qvelor-render: %s\n", message.c_str());
-  return 1;
-}
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "qvelor-render: %s\n%s", message.c_str(),
-               "Try 'qvelor-render --help' for more information.\n");
-  return 2;
-}
+int Refuse(const std::string& message) { return Refusal("qvelor-render", message); }
+int UsageError(const std::string& message) { return UsageFailure("qvelor-render", message); }
 
 void ShowProgress(long done, long total) {
   constexpr int Width = 40;
@@ -221,19 +212,6 @@ int Render(const RenderOptions& options) {
   return 0;
 }
 
-// Output that did not arrive (a full disk, a closed pipe) must not end in success.
-int CloseStandardOutput(int status) {
-  const bool failed = std::ferror(stdout) != 0;
-  errno = 0;
-  if (std::fclose(stdout) != 0 || failed) {
-    const int cause = errno;
-    std::fprintf(stderr, "qvelor-render: write error on standard output%s%s\n", cause != 0 ? ": " : "",
-                 cause != 0 ? std::strerror(cause) : "");
-    return status != 0 ? status : 1;
-  }
-  return status;
-}
-
 int Run(int argc, char** argv) {
   // Files already written stay; the one being written leaves nothing.
   InstallTemporaryCleanup();
@@ -249,4 +227,4 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return CloseStandardOutput(Run(argc, argv)); }
+int main(int argc, char** argv) { return CloseStandardOutput("qvelor-render", Run(argc, argv)); }
