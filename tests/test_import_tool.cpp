@@ -383,7 +383,9 @@ TEST_F(ImportTool, TheProjectOpensInTheProgramAndTheRenderer) {
   Save(picture, "a.jpg");
   Save(picture, "b.webp");
   g_object_unref(picture);
-  const RunResult r = Import({"a.jpg", "b.webp", "--project", "morph"});
+  // A drive of the shell's own does not make its way into the project.
+  const RunResult r = RunCommand({QVELOR_IMPORT_BINARY, "a.jpg", "b.webp", "--project", "morph"},
+                                 {{"QVELOR_DRIVE_D", dir_.string()}}, dir_.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "A.BMP\nB.BMP\nMORPH.QVX\n");
 

@@ -9,6 +9,7 @@
 
 #include "files/bmp_file.h"
 #include "platform/dos_files.h"
+#include "platform/settings.h"
 #include "tools/import_names.h"
 #include "tools/import_options.h"
 #include "tools/import_output.h"
@@ -68,6 +69,11 @@ int Import(const ImportOptions& options) {
     return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no such folder");
   std::string error;
   if (!StartPictureLoader("qvelor-import", error)) return Refuse(error);
+  // A project's names must reach the pictures under the program's default drives (C: the
+  // host root), whatever drives this shell happens to map.
+  HostSettings settings = Settings();
+  settings.driveFolders = {};
+  OverrideSettings(settings);
   DosFilesInit();
   BmpInit();
   const std::string dosFolder = DosPathFromHost(fs::absolute(options.outputDir, code).lexically_normal().string());
