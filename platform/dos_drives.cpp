@@ -15,6 +15,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
+#include "platform/private_folders.h"
 #include "platform/program_folder.h"
 #include "platform/staged_files.h"
 
@@ -34,7 +35,7 @@ PrivateFolder Private;
 std::string DriveLetterPrefix(int drive) { return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\"; }
 
 // A name that is its own 8.3 name, so that no alias of it can shift while other programs
-// add folders beside it.
+// add folders beside it (IsPrivateFolderName knows it).
 std::string RandomFolderName() {
   static const char Symbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device device;
@@ -69,6 +70,8 @@ bool MakePrivateFolderIn(const std::string& base) {
     std::string path = HostJoin(base, RandomFolderName());
     if (mkdir(path.c_str(), 0700) == 0) {
       chmod(path.c_str(), 0700);
+      // Without its record the folder is still ours; only a later start cannot clear it.
+      MarkPrivateFolder(path);
       Private.hostPath = path;
       Private.owner = getpid();
       if (!Private.cleanupRegistered) {
@@ -148,6 +151,8 @@ std::string PrivateListFolder() {
   std::string dosPath = DosPathFromHost(Private.hostPath);
   return dosPath.empty() ? dosPath : dosPath + "\\";
 }
+
+void RemoveStalePrivateListFolders() { RemoveStalePrivateFolders(PrivateFolderBases()); }
 
 void DosFilesShutdown() {
   AbandonAllStaged();

@@ -63,5 +63,8 @@ std::string ProgramFilePath();
 // A private folder (owner-only, removed at exit) for the file selector's list files,
 // as a DOS path ending in a backslash.
 std::string PrivateListFolder();
+// Removes the private folders that earlier runs left behind (ended by kill -9, a crash or a
+// power cut) and that provably belong to no running process; called once at start.
+void RemoveStalePrivateListFolders();
 // Removes the private folder; called once before the process ends.
 void DosFilesShutdown();

@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/dos_names.h"
+#include "platform/private_folders.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ void DescribeHostPath(const std::string& hostPath, const std::string& hostName, 
   }
   SetDosTime(info.st_mtime, entry);
   if (S_ISDIR(info.st_mode)) {
+    // The program's own list folders are no place for the user: hidden, they are not listed.
+    if (IsPrivateFolder(hostPath, hostName)) hidden = AttrHidden;
     entry.kind = HostKind::Directory;
     entry.attr = AttrDirectory | hidden;
   } else if (S_ISREG(info.st_mode)) {

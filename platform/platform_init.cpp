@@ -20,4 +20,5 @@ void PlatformInit(int, char**) {
   // Text and palette: the terminal is the text screen and the 320 x 200 screen sets its own
   // palette when it is opened, so there is nothing to prepare.
   DosFilesInit();
+  RemoveStalePrivateListFolders();
 }

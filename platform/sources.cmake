@@ -25,6 +25,7 @@ set(QV_PLATFORM_SOURCES
   platform/mouse.cpp
   platform/platform_init.cpp
   platform/png_writer.cpp
+  platform/private_folders.cpp
   platform/program_folder.cpp
   platform/screen_state.cpp
   platform/settings.cpp
