@@ -321,6 +321,7 @@ TEST_F(ImportTool, RefusalsAndUsageErrors) {
       {{"good.png", "gone.png"}, 1, "gone.png: no such file"},
       {{"good.png", "cut.png"}, 1, "cut.png: cannot be read: "},
       {{"good.png", "folder.png"}, 1, "folder.png: is a folder"},
+      {{"good.png", "/dev/zero"}, 1, "/dev/zero: is not a regular file"},
       {{"huge.png", "good.png"}, 1, "huge.png: is 30000 x 20000 pixels; pictures of more than 400 million"},
       {{"good.png", "good.png", "--size", "322x240"}, 1, "--size 322x240: the width must be a multiple of 4"},
       {{"good.png", "good.png", "--size", "320x600"}, 1, "--size 320x600: the height must lie within 1 ... 480"},

@@ -54,6 +54,8 @@ int LoadPicture(const std::string& path, const ImportOptions& options, std::vect
   std::error_code code;
   if (fs::is_directory(path, code)) return Refuse(PrintableHostName(path) + ": is a folder");
   if (!fs::exists(path, code)) return Refuse(PrintableHostName(path) + ": no such file");
+  // A pipe with no writer would wait for ever, a device give endless bytes.
+  if (!fs::is_regular_file(path, code)) return Refuse(PrintableHostName(path) + ": is not a regular file");
   std::string reason;
   if (!LoadFittedPicture(path, options.width, options.height, options.fit, rgb, reason))
     return Refuse(PrintableHostName(path) + ": " + PrintableHostName(reason));
