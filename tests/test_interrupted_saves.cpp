@@ -157,4 +157,41 @@ TEST_F(InterruptedSaves, ARendererOnAFullDiskKeepsTheEarlierFiles) {
   }
 }
 
+// Exports and imports on a disk that is full from the start, at the first byte, or when the
+// finished file takes its name: exit status 1, and the folder holds exactly what it held.
+TEST_F(InterruptedSaves, ExportsAndImportsOnAFullDiskChangeNothing) {
+  const struct {
+    const char* what;
+    std::vector<std::string> line;
+    std::vector<std::string> kept;
+  } runs[] = {
+      {"GIF", {QVELOR_RENDER_BINARY, (dir_ / "DEMO.QVX").string(), "-o", (out_ / "f").string(), "--gif",
+               (out_ / "m.gif").string(), "--quiet"}, {"m.gif"}},
+      {"video", {QVELOR_RENDER_BINARY, (dir_ / "DEMO.QVX").string(), "-o", (out_ / "f").string(), "--video",
+                 (out_ / "m.mp4").string(), "--quiet"}, {"m.mp4"}},
+      {"sheet", {QVELOR_RENDER_BINARY, (dir_ / "DEMO.QVX").string(), "-o", (out_ / "f").string(), "--sheet",
+                 (out_ / "s.png").string(), "--quiet"}, {"s.png"}},
+      {"PNG frames", {QVELOR_RENDER_BINARY, (dir_ / "DEMO.QVX").string(), "-o", out_.string(), "--format", "png",
+                      "--quiet"}, {"frame01.png"}},
+      {"import", {QVELOR_IMPORT_BINARY, (dir_ / "START.BMP").string(), (dir_ / "END.BMP").string(), "-o",
+                  out_.string(), "--names", "A,B", "--project", "P", "--force", "--quiet"},
+       {"A.BMP", "B.BMP", "P.QVX"}},
+  };
+  for (const auto& run : runs) {
+    for (const char* fault : {"create:1", "bytes:0", "commit:1"}) {
+      SCOPED_TRACE(std::string(run.what) + ", " + fault);
+      fs::remove_all(out_);
+      fs::create_directories(out_ / "f");
+      for (const std::string& name : run.kept) WriteFile(out_ / name, Bytes{'o', 'l', 'd'});
+      const RunResult r = RunCommand(run.line, {{"QVELOR_FAIL_WRITES", fault}}, dir_.string());
+      EXPECT_EQ(r.exitCode, 1) << r.err;
+      std::vector<std::string> expected = run.kept;
+      if (fs::exists(out_ / "f")) expected.push_back("f");
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(NamesIn(out_), expected) << r.err;
+      for (const std::string& name : run.kept) EXPECT_EQ(ReadFile(out_ / name), (Bytes{'o', 'l', 'd'})) << name;
+    }
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/playback_order.h"
+#include "tools/printable_name.h"
 #include "tools/staged_file.h"
 
 namespace {
@@ -37,7 +38,7 @@ class GifSink final : public FrameSink {
   bool Open(const std::string& target, std::string& error) {
     attr_ = liq_attr_create();
     if (attr_ == nullptr) {
-      error = target + ": the colour quantizer cannot be started";
+      error = PrintableHostName(target) + ": the colour quantizer cannot be started";
       return false;
     }
     liq_set_max_colors(attr_, 256);

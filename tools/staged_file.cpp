@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/staged_files.h"
+#include "platform/write_faults.h"
 #include "tools/printable_name.h"
 #include "tools/temporary_files.h"
 
@@ -52,7 +53,7 @@ bool StagedFile::Open(const std::string& target, std::string& error) {
     // over a file that is already there.
     BeginTemporaryCreation();
     RegisterTemporary(candidate.string());
-    stream_ = std::fopen(candidate.c_str(), "wbx");
+    stream_ = InjectedCreateFailure() ? (errno = ENOSPC, nullptr) : std::fopen(candidate.c_str(), "wbx");
     const int cause = errno;
     EndTemporaryCreation();
     if (stream_ != nullptr) {
@@ -87,8 +88,16 @@ bool StagedFile::Commit(std::string& error) {
       return false;
     }
   }
+  // The test hook of the file layer: the bytes written count against a disk that fills.
   std::error_code code;
-  fs::rename(temporary_, target_, code);
+  const uintmax_t size = fs::file_size(temporary_, code);
+  if (!code && WriteAllowance(static_cast<size_t>(size)) < size) {
+    error = FileFailure(target_, "cannot be written whole", ENOSPC);
+    Discard();
+    return false;
+  }
+  if (InjectedCommitFailure()) code = std::make_error_code(std::errc::no_space_on_device);
+  if (!code) fs::rename(temporary_, target_, code);
   if (code) {
     error = shown_ + ": cannot be put in place (" + code.message() + ")";
     Discard();
