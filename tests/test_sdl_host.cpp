@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window backend's input, on SDL's offscreen driver, which needs no display.
+#include "platform/host/sdl_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host/host.h"
+#include "platform/host/key_buffer.h"
+
+// SDL's video start-up keeps a D-Bus connection for the whole process, which the leak checker
+// of the sanitizer build would report at exit; it is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+class SdlWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Any display name will do: the offscreen driver asked for by name never opens it.
+    setenv("DISPLAY", ":qvelor-test", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!SdlHost::HasDisplay()) GTEST_SKIP() << "no offscreen video driver in this SDL: " << SDL_GetError();
+    KeyboardInit();
+    HostTakeCloseRequest();
+  }
+  static void Push(const SDL_Event& e) {
+    SDL_Event copy = e;
+    ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+  }
+  static void Type(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    Push(e);
+  }
+};
+
+// A character the program cannot show must not reach it as '?', a wildcard.
+TEST_F(SdlWindow, TypedCharactersWithoutACodePageFormAreDropped) {
+  struct Case {
+    const char* utf8;
+    int keys;
+    uint8_t first;
+  };
+  for (const Case& c : {Case{"\xE6\x97\xA5\xE6\x9C\xAC.bmp", 4, '.'}, Case{"\xE2\x82\xAC", 0, 0},
+                        Case{"\xC3\xA4", 1, 0x84}, Case{"?", 1, '?'}}) {
+    KeyboardInit();
+    Type(c.utf8);
+    SdlHost::Poll();
+    EXPECT_EQ(KeyboardCount(), c.keys) << c.utf8;
+    uint8_t character = 0, scan = 0;
+    if (c.keys > 0) {
+      ASSERT_TRUE(KeyboardTakeFirst(character, scan)) << c.utf8;
+      EXPECT_EQ(character, c.first) << c.utf8;
+    }
+  }
+}
+
+// The close button is a request the program answers; it never ends the program by itself.
+TEST_F(SdlWindow, TheCloseButtonIsARequestForTheProgram) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  Push(e);
+  SdlHost::Poll();
+  EXPECT_TRUE(HostTakeCloseRequest());
+  EXPECT_FALSE(HostTakeCloseRequest()) << "once per press";
+}
+
+}  // namespace
