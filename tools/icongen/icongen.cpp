@@ -35,6 +35,7 @@ struct Picture {
   int edge = 0;
   std::vector<Rgba> pixels;
   Rgba& at(int x, int y) { return pixels[static_cast<size_t>(y) * edge + x]; }
+  const Rgba& at(int x, int y) const { return pixels[static_cast<size_t>(y) * edge + x]; }
 };
 
 // A colour no button pixel has: whatever still shows it was not drawn.
@@ -75,7 +76,7 @@ Picture BareIcon() {
 }
 
 // Whole pixels only: each source pixel becomes a square, as on the program's screen.
-Picture Scaled(Picture& source, int factor) {
+Picture Scaled(const Picture& source, int factor) {
   Picture p{source.edge * factor, {}};
   p.pixels.resize(static_cast<size_t>(p.edge) * p.edge);
   for (int y = 0; y < p.edge; ++y)
@@ -124,11 +125,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path out = argv[1];
-  Picture button = ButtonPicture();
-  Picture bare = BareIcon();
+  const Picture button = ButtonPicture();
+  const Picture bare = BareIcon();
   struct Size {
     int edge;
-    Picture* source;
+    const Picture* source;
   };
   const Size sizes[] = {{16, &bare}, {32, &button}, {48, &bare}, {64, &button}, {128, &button}, {256, &button}};
   bool ok = true;
