@@ -1,16 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// libFuzzer entry point for the BMP unit and the image admission; not built by default.
-// From the repository root, with a configured build folder for the generated headers:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. -Ibuild-files/generated \
-//     fuzz/fuzz_bmp.cpp files/image_admission.cpp files/bmp_file.cpp files/frame_store.cpp \
-//     app/app_state.cpp platform/dos_*.cpp platform/settings.cpp platform/cp437.cpp \
-//     platform/text_screen.cpp -o fuzz_bmp
-//   ./fuzz_bmp -max_len=4096 CORPUS_FOLDER
+// Fuzz target for the BMP unit and the image admission: the input is the picture file.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <string>
 
 #include "app/app_state.h"
 #include "files/bmp_file.h"
@@ -18,17 +10,17 @@
 #include "files/image_pair.h"
 #include "platform/dos_files.h"
 #include "platform/settings.h"
+#include "fuzz/scratch_folder.h"
 
 namespace {
 
-std::filesystem::path Folder;
+bool Started = false;
 
 void StartOnce() {
-  if (!Folder.empty()) return;
-  Folder = std::filesystem::temp_directory_path() / "qv-fuzz-bmp";
-  std::filesystem::create_directories(Folder);
+  if (Started) return;
+  Started = true;
   HostSettings s = Settings();
-  s.driveFolders[3] = Folder.string();
+  s.driveFolders[3] = fuzz::ScratchFolder().string();
   s.xmsKb = 16384;
   OverrideSettings(s);
   DosFilesInit();
@@ -39,10 +31,7 @@ void StartOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartOnce();
-  if (std::FILE* f = std::fopen((Folder / "F.BMP").c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  if (!fuzz::WriteScratchFile(fuzz::ScratchFolder() / "F.BMP", data, size)) return 0;
   App = AppState{};
   App.xmsKb = 16384;
   // As start image and, against a start image of its own size, as end image.

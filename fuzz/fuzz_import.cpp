@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// libFuzzer entry point for qvelor-import's picture loader: any bytes, read and fitted through
-// libvips as the tool reads a file; not built by default. From the repository root:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. fuzz/fuzz_import.cpp \
-//     tools/picture_loader.cpp $(pkg-config --cflags --libs vips) -o fuzz_import
-//   ./fuzz_import -max_len=65536 CORPUS_FOLDER
+// Fuzz target for qvelor-import's picture loader: any bytes, read and fitted through libvips
+// as the tool reads a file.
 // The first byte chooses the size and the fit, so that both ways of fitting are reached.
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// libFuzzer entry point for the project reader; not built by default. From the repository root:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. -Ibuild-files/generated \
-//     fuzz/fuzz_project.cpp files/project_file.cpp app/app_state.cpp platform/dos_*.cpp \
-//     platform/settings.cpp platform/cp437.cpp -o fuzz_project
-//   ./fuzz_project CORPUS_FOLDER
+// Fuzz target for the project reader: the input is the project file.
 #include <cstddef>
 #include <cstdint>
 

@@ -42,6 +42,7 @@ struct State {
 
 // One script runs per process, and every host call of the program is a step of it.
 State S;
+void (*EndHandler)(const std::string& message) = nullptr;
 
 bool HasCurrent() { return S.current < S.events.size(); }
 const ScriptEvent& Current() { return S.events[S.current]; }
@@ -52,6 +53,7 @@ std::string SnapPath(const std::string& file) {
 }
 
 void Finish(const std::string& message) {
+  if (EndHandler != nullptr) EndHandler(message);
   std::fprintf(stderr, "%s\n", message.c_str());
   EndProgram(3);
 }
@@ -121,6 +123,8 @@ void Start(std::vector<ScriptEvent> events, const std::string& snapDir) {
   S.events = std::move(events);
   S.snapDir = snapDir;
 }
+
+void SetEndHandler(void (*handler)(const std::string& message)) { EndHandler = handler; }
 
 void Step(unsigned elapsedMs) {
   S.clockMs += elapsedMs;

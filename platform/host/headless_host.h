@@ -13,6 +13,8 @@ namespace Headless {
 
 // Relative snapshot names are taken from snapDir.
 void Start(std::vector<ScriptEvent> events, const std::string& snapDir);
+// Called with the message instead of printing it when the run ends by the script.
+void SetEndHandler(void (*handler)(const std::string& message));
 // Moves the virtual clock and lets the script go on.
 void Step(unsigned elapsedMs);
 HostPointer ReadPointer();

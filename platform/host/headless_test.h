@@ -10,6 +10,10 @@
 // Runs the headless backend on this script text (the same language as a QVELOR_SCRIPT file),
 // relative snapshot names taken from workDir; the key buffer and the mouse driver start empty.
 void HostStartHeadlessForTest(const std::string& scriptText, const std::string& workDir);
+// When the script has ended or is stuck, the handler gets the message the runner would print,
+// instead of the process ending; a handler that returns ends it after all.
+using ScriptEndHandler = void (*)(const std::string& message);
+void HostSetScriptEndHandlerForTest(ScriptEndHandler handler);
 // Tones the headless backend recorded so far, as "frequency:durationMs" in order, separated by
 // blanks ("1000:60 666:60"); a silence is not listed. Empty while no script runs.
 std::string HostRecordedTones();

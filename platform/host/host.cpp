@@ -110,6 +110,8 @@ void HostStartHeadlessForTest(const std::string& scriptText, const std::string& 
   MouseDriverInit();
 }
 
+void HostSetScriptEndHandlerForTest(ScriptEndHandler handler) { Headless::SetEndHandler(handler); }
+
 bool HostIsHeadless() { return HeadlessRuns; }
 
 bool HostHasDisplay() { return Chosen->hasDisplay(); }

@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writes the seed corpora of the fuzz targets, one folder per target below the given folder:
+//   qv_fuzz_seeds OUTPUT_FOLDER
+// Pictures and projects come from the program's own writers; the other seeds spell out the
+// inputs each target decodes. The same build always writes the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "files/bmp_file.h"
+#include "files/project_file.h"
+#include "platform/dos_files.h"
+#include "platform/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Failed = false;
+
+void Write(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "qv_fuzz_seeds: cannot write %s\n", file.c_str());
+    Failed = true;
+  }
+}
+
+std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// ---- BMP: pictures the program writes, one cut short, one with a palette -----------------
+
+void BmpSeed(const std::string& dosName, int width, int height) {
+  BmpFile bmp;
+  bmp.Width = static_cast<uint16_t>(width);
+  bmp.Height = static_cast<uint16_t>(height);
+  bmp.BitCount = 24;
+  if (!BmpCreate(bmp, dosName)) {
+    std::fprintf(stderr, "qv_fuzz_seeds: cannot create %s\n", dosName.c_str());
+    Failed = true;
+    return;
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int y = 1; y <= height; ++y) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 7 + y * 13);
+    if (!BmpWriteRow(bmp, y, row.data())) Failed = true;
+  }
+  BmpClose(bmp);
+}
+
+void LittleEndian(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+}
+
+// An 8-bit picture with a 256-entry palette: the loader must refuse it, not read it as 24-bit.
+std::string PalettePicture() {
+  const uint32_t width = 8, height = 2, palette = 256 * 4, data = 54 + palette;
+  std::string b = "BM";
+  LittleEndian(b, data + width * height, 4);
+  LittleEndian(b, 0, 4);
+  LittleEndian(b, data, 4);
+  LittleEndian(b, 40, 4);
+  LittleEndian(b, width, 4);
+  LittleEndian(b, height, 4);
+  LittleEndian(b, 1, 2);
+  LittleEndian(b, 8, 2);
+  for (int i = 0; i < 6; ++i) LittleEndian(b, 0, 4);
+  for (uint32_t i = 0; i < 256; ++i) LittleEndian(b, i * 0x010101u, 4);
+  b += std::string(width * height, '\x05');
+  return b;
+}
+
+void BmpSeeds(const fs::path& folder) {
+  HostSettings s = Settings();
+  s.driveFolders['D' - 'A'] = folder.string();
+  OverrideSettings(s);
+  DosFilesInit();
+  BmpSeed("D:\\P4X2.BMP", 4, 2);
+  BmpSeed("D:\\P16X8.BMP", 16, 8);
+  BmpSeed("D:\\P12X3.BMP", 12, 3);
+  std::ifstream in(folder / "P16X8.BMP", std::ios::binary);
+  std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Write(folder / "SHORT.BMP", whole.substr(0, 70));
+  Write(folder / "PAL8.BMP", PalettePicture());
+}
+
+// ---- Projects: the program's encoder over a few arrangements ------------------------------
+
+void ProjectSeeds(const fs::path& folder) {
+  App = AppState{};
+  App.images[1].fileName = "C:\\PICS\\FACE.BMP";
+  App.images[2].fileName = "C:\\PICS\\CAT.BMP";
+  Write(folder / "none.qvx", Bytes(EncodeProject(App)));
+
+  App.frameCount = 3;
+  App.displayScale = 2;
+  App.startBlend = 0.0L;
+  App.endBlend = 1.0L;
+  App.pointCount = 2;
+  App.points[1] = ControlPoint{10, 20, 30, 40, 0.0f, 1.0f, 20};
+  App.points[2] = ControlPoint{300, 200, 5, 7, 0.25f, 0.75f, 32767};
+  Write(folder / "two.qvx", Bytes(EncodeProject(App)));
+
+  App.frameCount = 100;
+  App.images[1].fileName = "D:\\LONGNA~1.BMP";
+  App.images[2].fileName = "E:\\A\\B\\C\\D\\E\\F\\G\\H\\I\\J\\LAST.BMP";
+  App.pointCount = 12;
+  for (int i = 1; i <= 12; ++i)
+    App.points[i] = ControlPoint{static_cast<int16_t>(-i), static_cast<int16_t>(i * 40), static_cast<int16_t>(639),
+                                 static_cast<int16_t>(479 - i), 0.5f, 0.5f, static_cast<int16_t>(i)};
+  Write(folder / "twelve.qvx", Bytes(EncodeProject(App)));
+  App = AppState{};
+}
+
+// ---- Scripts --------------------------------------------------------------------------
+
+void ScriptSeeds(const fs::path& folder) {
+  Write(folder / "example.txt",
+        "click 165 12\nwait 50\nkey Backspace Backspace Backspace\ntype FACE.BMP\nkey Enter\n"
+        "# a comment\n\nclick 160 130 right\nkey Enter\nwait 50\nsnap computed.png\n");
+  Write(folder / "every.txt",
+        "move 1 2\r\ndown\r\nup right\r\nclick\r\nclick 3 4 left\r\nkey shift+Tab ctrl+Home alt+x raw:1B:01\r\n"
+        "key kp8 shift+kp8 kpEnter kp+ F12 \xc3\xa4 #\r\ntype M\xc3\xbcller \\ 1.BMP\r\n"
+        "typeahead a b c d e f g h i j k l m n o\r\nwait 3600000\r\nsnap a.png\r\n");
+  Write(folder / "bad.txt", "move 1\nkey nokey\n");
+}
+
+// ---- Help viewer: key count, scroll keys, then the file --------------------------------
+
+void HelpSeeds(const fs::path& folder) {
+  std::string lines;
+  for (int n = 0; n < 40; ++n) lines += std::string(static_cast<size_t>(n * 3 % 70 + 1), 'A' + n % 26) + "\r\n";
+  Write(folder / "forty.bin", std::string("\x04\x03\x03\x03\x01", 5) + lines);
+  Write(folder / "bare.bin", std::string("\x02\x02\x02", 3) + std::string(300, '\r'));
+  Write(folder / "control.bin", std::string("\x01\x00", 2) + std::string(90, 'X') + "\t\x01\x1b[2J\n\r\xdb\xb0\xff");
+  Write(folder / "empty.bin", std::string(1, '\x05'));
+}
+
+// ---- DOS paths: operation, path length, path ---------------------------------------------
+
+std::string Op(uint8_t op, const std::string& path) {
+  return std::string(1, static_cast<char>(op)) + static_cast<char>(path.size()) + path;
+}
+
+void DosPathSeeds(const fs::path& folder) {
+  // 0 resolve, 1 folder, 2 change directory, 3 + 7 * n select drive n, 4 and 5 search, 6 open
+  Write(folder / "aliases.bin", Op(4, "*.*") + Op(5, "*.*") + Op(6, "LONGNA~1.BMP") + Op(6, "LONGNA~2.BMP") +
+                                    Op(6, "\x81MLAUT.TXT") + Op(0, "ANOTHE~1\\X.QVX") + Op(5, "ANOTHE~1\\*.*"));
+  Write(folder / "dots.bin", Op(2, "SUB\\INNER") + Op(2, "..\\..\\..\\..") + Op(1, "\\SUB\\.\\INNER\\..") +
+                                 Op(0, "..\\FACE.BMP") + Op(2, "TOSUB") + Op(5, "..\\*.*") + Op(6, "D:\\.\\cat.bmp"));
+  Write(folder / "drives.bin", Op(3 + 7 * 5, "") + Op(2, "PICS") + Op(4, "*.BMP") + Op(6, "D:FACE.BMP") +
+                                   Op(3 + 7 * 4, "") + Op(6, "E:CAT.BMP") + Op(1, "Q:\\") + Op(3 + 7 * 3, "") +
+                                   Op(4, "?????.*"));
+  Write(folder / "wild.bin", Op(4, "P*.B?P") + Op(4, "*.") + Op(5, "*") + Op(4, "a.b.c") + Op(6, "TRAIL") +
+                                 Op(4, "DANGLING") + Op(0, "face.bmp   ") + Op(6, "/sub/deep.bmp"));
+}
+
+// ---- File selector: mode, then actions of three bytes --------------------------------------
+
+std::string Act(uint8_t op, uint8_t a, uint8_t b) { return {static_cast<char>(op), static_cast<char>(a), static_cast<char>(b)}; }
+
+void SelectorSeeds(const fs::path& folder) {
+  const std::string clear = Act(9, 0, 0);
+  // op 2 types Names[a * 320 / 256 % count]: 1 -> "E:", 10 -> "*.BMP", 15 -> "LONGNA~1.BMP"
+  Write(folder / "typed.bin", std::string(1, '\x01') + clear + Act(2, 15, 0) + Act(0, 0, 0));
+  Write(folder / "drive.bin", std::string(1, '\x01') + clear + Act(2, 1, 0) + Act(0, 0, 0) + Act(8, 0, 40) +
+                                  Act(3, 40, 90) + Act(4, 40, 90));
+  // Lists: the file list at (17, 42), the folder list at (169, 60); rows of 9 pixels.
+  Write(folder / "lists.bin", std::string(1, '\x00') + Act(0, 1, 0) + Act(0, 8, 0) + Act(0, 8, 0) +
+                                  Act(0, 11, 0) + Act(4, 40, 80) + Act(5, 150, 100) + Act(3, 200, 110) +
+                                  Act(4, 200, 110));
+  Write(folder / "new.bin", std::string(1, '\x02') + clear + Act(2, 18, 0) + Act(0, 0, 0) + Act(6, 30, 40) +
+                                Act(1, 0, 65) + Act(0, 7, 0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: qv_fuzz_seeds OUTPUT_FOLDER\n");
+    return 2;
+  }
+  const fs::path out = argv[1];
+  struct Target {
+    const char* name;
+    void (*write)(const fs::path&);
+  } targets[] = {{"bmp", BmpSeeds},         {"project", ProjectSeeds},       {"script", ScriptSeeds},
+                 {"help", HelpSeeds},       {"dos_paths", DosPathSeeds},     {"selector", SelectorSeeds}};
+  for (const Target& t : targets) {
+    std::error_code error;
+    fs::create_directories(out / t.name, error);
+    if (error) {
+      std::fprintf(stderr, "qv_fuzz_seeds: cannot make %s\n", (out / t.name).c_str());
+      return 1;
+    }
+    t.write(out / t.name);
+  }
+  return Failed ? 1 : 0;
+}
