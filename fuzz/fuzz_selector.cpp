@@ -2,8 +2,8 @@
 // Fuzz target for the file selector on the headless backend. The first byte chooses whether
 // the name must exist and which extension is asked for; every following group of bytes is one
 // user action: a key, a typed character or name, a click, a double click, a drag with either
-// button, a move or a pause. Each action ends with its buttons released, so the dialog always
-// has input it can take; Esc keys at the end close it.
+// button, a move, a pause or a burst of type-ahead. Each action ends with its buttons
+// released, so the dialog always has input it can take; Esc keys at the end close it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -89,7 +89,7 @@ std::string Action(const uint8_t* data, size_t size, size_t& at) {
   auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
   const uint8_t op = next();
   const int x = next() * 320 / 256, y = next() * 200 / 256;
-  switch (op % 10) {
+  switch (op % 11) {
     case 0: return std::string("key ") + Keys[x % std::size(Keys)] + "\n";
     case 1: {
       const uint8_t c = static_cast<uint8_t>(32 + y % 224);
@@ -104,7 +104,8 @@ std::string Action(const uint8_t* data, size_t size, size_t& at) {
     case 6: return Line("move", x, y) + "down\n" + Line("move", (x + op) % 320, y) + "up\n";
     case 7: return Line("move", x, y);
     case 8: return "wait " + std::to_string(y % 50) + "\n";
-    default: return "typeahead Backspace Backspace Backspace Backspace Backspace\n";
+    case 9: return "key Backspace Backspace Backspace Backspace Backspace\n";
+    default: return "typeahead a b c\n";
   }
 }
 
@@ -126,7 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MouseReset();
   MouseShow();
   const std::string result = SelectFile(mustExist, 0, "", extension);
-  if (std::getenv("QV_FUZZ_DEBUG")) std::fprintf(stderr, "%s=> [%s]\n", script.c_str(), result.c_str());
 
   // The caller's place comes back, the list files are gone, nothing was written.
   if (CurrentDrive() != 4 || !CurrentDirectory().empty()) __builtin_trap();

@@ -166,7 +166,7 @@ std::string Act(uint8_t op, uint8_t a, uint8_t b) { return {static_cast<char>(op
 
 void SelectorSeeds(const fs::path& folder) {
   const std::string clear = Act(9, 0, 0);
-  // op 2 types Names[a * 320 / 256 % count]: 1 -> "E:", 10 -> "*.BMP", 15 -> "LONGNA~1.BMP"
+  // op 2 types the name numbered a * 320 / 256 in the target's list: 1 "E:", 15 "D:\SUB\INNER\..\DEEP.BMP"
   Write(folder / "typed.bin", std::string(1, '\x01') + clear + Act(2, 15, 0) + Act(0, 0, 0));
   Write(folder / "drive.bin", std::string(1, '\x01') + clear + Act(2, 1, 0) + Act(0, 0, 0) + Act(8, 0, 40) +
                                   Act(3, 40, 90) + Act(4, 40, 90));

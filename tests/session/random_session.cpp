@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Random sessions of the real program, headless, each in a scratch drive of its own:
+//   qv_random_session [--actions N] [--program FILE] [--keep] SEED...
+// For each seed it writes a script of N user actions (default 300, some thousand script
+// lines), runs the program on it and checks that the run ended by the script ("script
+// ended", never "script stuck" nor the wall-clock limit), that no sanitizer reported, that
+// the open descriptors did not grow, and that nothing was held open for writing outside the
+// scratch folder. A failed seed keeps its folder, script included, for replaying.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tests/session/session_drive.h"
+#include "tests/session/session_run.h"
+#include "tests/session/session_script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Wall-clock seconds a session may take in the sanitizer build before it counts as a hang.
+constexpr int LimitSeconds = 900;
+// Descriptors a session may hold at its end beyond those at its start: the two pictures of
+// the pair stay open.
+constexpr int DescriptorSlack = 4;
+
+std::vector<std::string> Findings(const SessionRun& run) {
+  std::vector<std::string> found;
+  if (run.timedOut) found.push_back("no end within " + std::to_string(LimitSeconds) + " s: a real hang");
+  for (const char* report : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:"})
+    if (run.err.find(report) != std::string::npos) found.push_back(std::string("sanitizer report (") + report + ")");
+  if (run.err.find("script stuck") != std::string::npos) found.push_back("script stuck");
+  std::string last = run.err;
+  while (!last.empty() && last.back() == '\n') last.pop_back();
+  last = last.substr(last.find_last_of('\n') == std::string::npos ? 0 : last.find_last_of('\n') + 1);
+  if (!run.timedOut && (run.exitCode != 3 || last != "script ended"))
+    found.push_back("ended with exit code " + std::to_string(run.exitCode) + " and \"" + last + "\"");
+  // A sample may fall while a file is open for a moment; a leak keeps the count up, so the
+  // fewest descriptors of the run's last quarter are compared with those at its start.
+  const std::vector<int>& counts = run.descriptorCounts;
+  if (counts.size() >= 4) {
+    const int settled = *std::min_element(counts.end() - static_cast<long>(counts.size() / 4), counts.end());
+    if (settled > counts.front() + DescriptorSlack) {
+      std::string open;
+      for (const std::string& d : run.lastDescriptors) open += "\n    " + d;
+      found.push_back("open descriptors grew from " + std::to_string(counts.front()) + " to " +
+                      std::to_string(settled) + ":" + open);
+    }
+  }
+  for (const std::string& file : run.writtenOutside) found.push_back("written outside the scratch folder: " + file);
+  return found;
+}
+
+bool RunSeed(uint32_t seed, int actions, const std::string& programFile, bool keep) {
+  std::error_code error;
+  const fs::path root = fs::temp_directory_path() / ("qvsession-" + std::to_string(seed) + "-" +
+                                                       std::to_string(static_cast<long>(::getpid())));
+  fs::remove_all(root, error);
+  fs::create_directories(root, error);
+  SessionDrive drive;
+  if (error || !PrepareSessionDrive(fs::canonical(root).string(), programFile, drive)) return false;
+  const std::string script = WriteSessionScript(SessionPlan{seed, actions});
+  const std::string scriptFile = drive.root + "/session.txt";
+  std::ofstream(scriptFile, std::ios::binary) << script;
+  const SessionRun run = RunSession(drive, scriptFile, LimitSeconds);
+  const std::vector<std::string> found = Findings(run);
+  const long lines = std::count(script.begin(), script.end(), '\n');
+  const auto [low, high] = std::minmax_element(run.descriptorCounts.begin(), run.descriptorCounts.end());
+  std::printf("seed %u: %d actions, %ld lines, descriptors %d ... %d: %s\n", seed, actions, lines,
+              run.descriptorCounts.empty() ? 0 : *low, run.descriptorCounts.empty() ? 0 : *high,
+              found.empty() ? "ok" : "FAILED");
+  for (const std::string& f : found) std::printf("  %s\n", f.c_str());
+  if (!found.empty() || keep) {
+    std::printf("  scratch folder kept: %s (script %s, standard error %s/stderr.txt)\n", drive.root.c_str(),
+                scriptFile.c_str(), drive.root.c_str());
+  } else {
+    fs::remove_all(root, error);
+  }
+  std::fflush(stdout);
+  return found.empty();
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: qv_random_session [--actions N] [--program FILE] [--keep] SEED...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int actions = 300;
+  std::string program = QVELOR_BINARY;
+  bool keep = false;
+  std::vector<uint32_t> seeds;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      Usage();
+      return 0;
+    }
+    if (arg == "--keep") {
+      keep = true;
+    } else if ((arg == "--actions" || arg == "--program") && i + 1 < argc) {
+      const std::string value = argv[++i];
+      if (arg == "--program") program = value;
+      else if ((actions = std::atoi(value.c_str())) < 1) return Usage();
+    } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos && arg.size() < 10) {
+      seeds.push_back(static_cast<uint32_t>(std::stoul(arg)));
+    } else {
+      return Usage();
+    }
+  }
+  if (seeds.empty()) return Usage();
+  int failed = 0;
+  for (uint32_t seed : seeds) failed += !RunSeed(seed, actions, program, keep);
+  return failed == 0 ? 0 : 1;
+}
