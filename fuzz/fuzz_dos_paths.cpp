@@ -62,11 +62,13 @@ void CheckInsideDrive(const DosLocation& location) {
     if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos) __builtin_trap();
 }
 
-// The path up to and including its last separator or its drive's colon.
+// The path up to and including its last separator or its drive's colon; a colon after
+// anything but a letter is part of a name, as the resolver takes it.
 std::string FolderPartOf(const std::string& path) {
   const size_t cut = path.find_last_of("\\/");
   if (cut != std::string::npos) return path.substr(0, cut + 1);
-  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
+  const unsigned char letter = path.empty() ? 0 : DosUpperChar(static_cast<unsigned char>(path[0]));
+  if (path.size() >= 2 && path[1] == ':' && letter >= 'A' && letter <= 'Z') return path.substr(0, 2);
   return std::string();
 }
 

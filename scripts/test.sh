@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds twice (normal, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds.
+# UndefinedBehaviorSanitizer) and runs every test in both builds; then builds the fuzz
+# targets with clang and runs each for 30 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
@@ -23,4 +24,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== build build-release" >&2
 { cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON >/dev/null &&
   cmake --build build-release -j"$jobs"; } || status=1
+echo "== fuzz" >&2
+bash scripts/fuzz.sh 30 || status=1
 exit $status

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Random sessions of the real program, headless, each in a scratch drive of its own:
-//   qv_random_session [--actions N] [--program FILE] [--keep] SEED...
-// For each seed it writes a script of N user actions (default 300, some thousand script
-// lines), runs the program on it and checks that the run ended by the script ("script
+//   qv_random_session [--actions N] [--snaps N] [--program FILE] [--keep] SEED...
+// For each seed it writes a script of N user actions (default 1000, some thousand script
+// lines; --snaps N adds a snapshot after every N actions, into the scratch drive C:), runs the program on it and checks that the run ended by the script ("script
 // ended", never "script stuck" nor the wall-clock limit), that no sanitizer reported, that
 // the open descriptors did not grow, and that nothing was held open for writing outside the
 // scratch folder. A failed seed keeps its folder, script included, for replaying.
@@ -58,7 +58,7 @@ std::vector<std::string> Findings(const SessionRun& run) {
   return found;
 }
 
-bool RunSeed(uint32_t seed, int actions, const std::string& programFile, bool keep) {
+bool RunSeed(uint32_t seed, const SessionPlan& plan, const std::string& programFile, bool keep) {
   std::error_code error;
   const fs::path root = fs::temp_directory_path() / ("qvsession-" + std::to_string(seed) + "-" +
                                                        std::to_string(static_cast<long>(::getpid())));
@@ -66,14 +66,14 @@ bool RunSeed(uint32_t seed, int actions, const std::string& programFile, bool ke
   fs::create_directories(root, error);
   SessionDrive drive;
   if (error || !PrepareSessionDrive(fs::canonical(root).string(), programFile, drive)) return false;
-  const std::string script = WriteSessionScript(SessionPlan{seed, actions});
+  const std::string script = WriteSessionScript(plan);
   const std::string scriptFile = drive.root + "/session.txt";
   std::ofstream(scriptFile, std::ios::binary) << script;
   const SessionRun run = RunSession(drive, scriptFile, LimitSeconds);
   const std::vector<std::string> found = Findings(run);
   const long lines = std::count(script.begin(), script.end(), '\n');
   const auto [low, high] = std::minmax_element(run.descriptorCounts.begin(), run.descriptorCounts.end());
-  std::printf("seed %u: %d actions, %ld lines, descriptors %d ... %d: %s\n", seed, actions, lines,
+  std::printf("seed %u: %d actions, %ld lines, descriptors %d ... %d: %s\n", seed, plan.actions, lines,
               run.descriptorCounts.empty() ? 0 : *low, run.descriptorCounts.empty() ? 0 : *high,
               found.empty() ? "ok" : "FAILED");
   for (const std::string& f : found) std::printf("  %s\n", f.c_str());
@@ -88,14 +88,14 @@ bool RunSeed(uint32_t seed, int actions, const std::string& programFile, bool ke
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: qv_random_session [--actions N] [--program FILE] [--keep] SEED...\n");
+  std::fprintf(stderr, "usage: qv_random_session [--actions N] [--snaps N] [--program FILE] [--keep] SEED...\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int actions = 300;
+  SessionPlan plan;
   std::string program = QVELOR_BINARY;
   bool keep = false;
   std::vector<uint32_t> seeds;
@@ -107,10 +107,11 @@ int main(int argc, char** argv) {
     }
     if (arg == "--keep") {
       keep = true;
-    } else if ((arg == "--actions" || arg == "--program") && i + 1 < argc) {
+    } else if ((arg == "--actions" || arg == "--snaps" || arg == "--program") && i + 1 < argc) {
       const std::string value = argv[++i];
       if (arg == "--program") program = value;
-      else if ((actions = std::atoi(value.c_str())) < 1) return Usage();
+      else if (arg == "--snaps" && (plan.snapEvery = std::atoi(value.c_str())) < 1) return Usage();
+      else if (arg == "--actions" && (plan.actions = std::atoi(value.c_str())) < 1) return Usage();
     } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos && arg.size() < 10) {
       seeds.push_back(static_cast<uint32_t>(std::stoul(arg)));
     } else {
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
   }
   if (seeds.empty()) return Usage();
   int failed = 0;
-  for (uint32_t seed : seeds) failed += !RunSeed(seed, actions, program, keep);
+  for (uint32_t seed : seeds) {
+    plan.seed = seed;
+    failed += !RunSeed(seed, plan, program, keep);
+  }
   return failed == 0 ? 0 : 1;
 }

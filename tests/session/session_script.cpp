@@ -8,7 +8,7 @@
 #include "tests/session/session_script.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -98,6 +98,12 @@ class Writer {
     return UnavailableClick();
   }
 
+  void Snap(int action) {
+    char name[32];
+    std::snprintf(name, sizeof name, "a%04d.png", action);
+    Line(std::string("snap ") + name);
+  }
+
   std::string Text() const { return out_.str(); }
 
  private:
@@ -113,11 +119,11 @@ class Writer {
   // A dialog throws away a key already waiting when it opens: it comes up first.
   void LetDialogOpen() { Wait(20); }
 
-  // Whether the command is offered, as far as the model knows it; SaveProject depends on
-  // every change since the last save, which SaveProjectAction does not need to know.
+  // Whether the command is offered, as far as the model knows it. SaveProject, when
+  // offered, asks for a name unless the project has one: SaveProjectAction deals with it.
   Known Offered(int command) const {
     switch (command) {
-      case SaveProject: return Known::Unknown;
+      case SaveProject: return modified_ ? Known::Unknown : Known::No;
       case SaveProjectAs: case AddPoints: case Options: case Info: return Of(loaded_);
       case SaveAll: case SaveSome: case Play: return computed_;
       case EditPoints: case Compute: return Of(loaded_ && !points_.empty());
@@ -242,6 +248,7 @@ class Writer {
       SelectorTypes("C:\\PROG\\FACE.BMP");
       SelectorTypes(rng_.Chance(50) ? "C:\\PROG\\CAT.BMP" : "c:\\prog\\face.bmp");
       loaded_ = true;
+      modified_ = true;
     } else if (roll == 6) {  // the end picture is refused: a key after the message
       SelectorTypes("C:\\PROG\\FACE.BMP");
       SelectorTypes(rng_.Chance(50) ? "C:\\PROG\\BAD.BMP" : "C:\\PROG\\SMALL.BMP");
@@ -265,7 +272,10 @@ class Writer {
   // ---- Projects --------------------------------------------------------------------
   std::string SessionProjectName() { return "C:\\PROJ\\P" + std::to_string(rng_.Between(1, 3)) + ".QVX"; }
 
-  void Keep(const std::string& name) { files_[name] = Project{loaded_, points_, options_}; }
+  void Keep(const std::string& name) {
+    files_[name] = Project{loaded_, points_, options_};
+    modified_ = false;
+  }
 
   void SaveProjectAsAction() {
     if (!Available(SaveProjectAs)) return UnavailableClick();
@@ -276,12 +286,12 @@ class Writer {
     Keep(projectName_);
   }
 
-  // Under its name the project is written at once, or refused when nothing changed; either
-  // way the toolbar comes back. Without a name it would ask for one.
+  // Under its name the project is written at once, or refused while nothing changed since
+  // the last save; either way the toolbar comes back. Without a name it would ask for one.
   void SaveProjectAction() {
     if (projectName_.empty()) return PointerPlay();
     Click(SaveProject);
-    Keep(projectName_);
+    if (modified_) Keep(projectName_);
   }
 
   void LoadProjectAction() {
@@ -327,6 +337,7 @@ class Writer {
     if (!Available(AddPoints)) return UnavailableClick();
     Click(AddPoints);
     LetDialogOpen();
+    modified_ = true;
     for (int i = rng_.Between(0, 6); i > 0; --i) {
       const int roll = rng_.Below(10);
       if (roll < 5) {
@@ -355,6 +366,7 @@ class Writer {
     if (!Available(EditPoints)) return UnavailableClick();
     Click(EditPoints);
     LetDialogOpen();
+    modified_ = true;
     for (int i = rng_.Between(0, 4); i > 0 && !points_.empty(); --i) {
       const size_t at = static_cast<size_t>(rng_.Below(static_cast<int>(points_.size())));
       const Point p = points_[at];
@@ -459,6 +471,7 @@ class Writer {
   void OptionsAction() {
     if (!Available(Options)) return UnavailableClick();
     Click(Options);
+    modified_ = true;
     const OptionValues before = options_;
     // Few frames at most, so that the sanitizer build computes them in good time; the blend
     // window stays valid whichever answers come, so no question is asked twice.
@@ -490,6 +503,7 @@ class Writer {
   std::ostringstream out_;
   bool loaded_ = false;
   Known computed_ = Known::No;
+  bool modified_ = false;  // changed since the project was last written
   std::vector<Point> points_;
   OptionValues options_;
   std::string projectName_;
@@ -500,6 +514,9 @@ class Writer {
 
 std::string WriteSessionScript(const SessionPlan& plan) {
   Writer writer(plan.seed);
-  for (int i = 0; i < plan.actions; ++i) writer.Action();
+  for (int i = 1; i <= plan.actions; ++i) {
+    writer.Action();
+    if (plan.snapEvery > 0 && i % plan.snapEvery == 0) writer.Snap(i);
+  }
   return writer.Text();
 }

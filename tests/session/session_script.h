@@ -7,7 +7,8 @@
 
 struct SessionPlan {
   uint32_t seed = 1;
-  int actions = 300;  // toolbar commands and pointer play, each several script lines
+  int actions = 1000;  // toolbar commands and pointer play, each several script lines
+  int snapEvery = 0;   // a snapshot (a0010.png ...) after every so many actions; 0: none
 };
 
 // The script text. The files it names are those that PrepareSessionDrive lays out: the
