@@ -14,6 +14,8 @@
 #include "files/bmp_file.h"
 #include "files/project_file.h"
 #include "platform/dos_files.h"
+#include "platform/png_writer.h"
+#include "platform/screen_state.h"
 #include "platform/settings.h"
 
 namespace {
@@ -29,6 +31,11 @@ void Write(const fs::path& file, const std::string& bytes) {
     std::fprintf(stderr, "qv_fuzz_seeds: cannot write %s\n", file.c_str());
     Failed = true;
   }
+}
+
+std::string ReadBack(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -83,9 +90,7 @@ void BmpSeeds(const fs::path& folder) {
   BmpSeed("D:\\P4X2.BMP", 4, 2);
   BmpSeed("D:\\P16X8.BMP", 16, 8);
   BmpSeed("D:\\P12X3.BMP", 12, 3);
-  std::ifstream in(folder / "P16X8.BMP", std::ios::binary);
-  std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Write(folder / "SHORT.BMP", whole.substr(0, 70));
+  Write(folder / "SHORT.BMP", ReadBack(folder / "P16X8.BMP").substr(0, 70));
   Write(folder / "PAL8.BMP", PalettePicture());
 }
 
@@ -178,6 +183,38 @@ void SelectorSeeds(const fs::path& folder) {
                                 Act(1, 0, 65) + Act(0, 7, 0));
 }
 
+// ---- Picture import: the fit byte, then a picture file ----------------------------------
+
+// A PNG of 8 x 6 pixels from the program's own snapshot writer.
+std::string SmallPng(const fs::path& scratch) {
+  ResetTrueColorSurface(8, 6);
+  ScreenState& screen = Screen();
+  screen.mode = ScreenMode::TrueColor;
+  for (size_t i = 0; i < screen.trueColor.size(); ++i) screen.trueColor[i] = static_cast<uint32_t>(i * 0x0A1B2Cu);
+  if (!WriteScreenPng(scratch.string())) {
+    std::fprintf(stderr, "qv_fuzz_seeds: cannot write %s\n", scratch.c_str());
+    Failed = true;
+  }
+  std::string png = ReadBack(scratch);
+  fs::remove(scratch);
+  return png;
+}
+
+// Bit 7 pads instead of cropping; the low bits choose the size fitted to.
+void ImportSeeds(const fs::path& folder) {
+  const std::string png = SmallPng(folder / "scratch.png");
+  Write(folder / "png-pad.bin", std::string(1, '\x91') + png);
+  Write(folder / "png-crop.bin", std::string(1, '\x23') + png);
+  Write(folder / "png-short.bin", std::string(1, '\x00') + png.substr(0, 40));
+  HostSettings s = Settings();
+  s.driveFolders['D' - 'A'] = folder.string();
+  OverrideSettings(s);
+  DosFilesInit();
+  BmpSeed("D:\\SCRATCH.BMP", 12, 5);
+  Write(folder / "bmp-crop.bin", std::string(1, '\x13') + ReadBack(folder / "SCRATCH.BMP"));
+  fs::remove(folder / "SCRATCH.BMP");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,7 +227,8 @@ int main(int argc, char** argv) {
     const char* name;
     void (*write)(const fs::path&);
   } targets[] = {{"bmp", BmpSeeds},         {"project", ProjectSeeds},       {"script", ScriptSeeds},
-                 {"help", HelpSeeds},       {"dos_paths", DosPathSeeds},     {"selector", SelectorSeeds}};
+                 {"help", HelpSeeds},       {"dos_paths", DosPathSeeds},     {"selector", SelectorSeeds},
+                 {"import", ImportSeeds}};
   for (const Target& t : targets) {
     std::error_code error;
     fs::create_directories(out / t.name, error);
