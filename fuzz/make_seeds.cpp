@@ -57,7 +57,10 @@ void BmpSeed(const std::string& dosName, int width, int height) {
     for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 7 + y * 13);
     if (!BmpWriteRow(bmp, y, row.data())) Failed = true;
   }
-  BmpClose(bmp);
+  if (!BmpFinish(bmp)) {
+    std::fprintf(stderr, "qv_fuzz_seeds: cannot finish %s\n", dosName.c_str());
+    Failed = true;
+  }
 }
 
 void LittleEndian(std::string& out, uint32_t value, int bytes) {
