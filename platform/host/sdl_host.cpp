@@ -345,6 +345,10 @@ bool HasDisplay() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the platform's own handlers stay
   // Closing the window is the program's question (it asks "? Really Exit ?"), not SDL's quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // A desktop finds the window's menu entry and icon by its class (X11) or app id (Wayland),
+  // which must be the entry's name; a class the user set stays.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", "quintavelorn", 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "quintavelorn", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // When the display named cannot be reached SDL falls back to a window nobody sees; that is
   // no display, unless the user asked for that driver by name.
