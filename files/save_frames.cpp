@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/save_frames.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/error_beep.h"
@@ -9,6 +11,7 @@
 #include "files/frame_store.h"
 #include "files/save_frames_text.h"
 #include "lang/texts.h"
+#include "platform/dos_error.h"
 #include "platform/dos_files.h"
 #include "platform/graphics_kit.h"
 #include "platform/vga_screen.h"
@@ -33,11 +36,13 @@ void TakeRowFromScreen(int n, int row) {
   }
 }
 
-// False when a row did not reach the file whole (a full disk, an I/O error).
-bool WriteFrameRows(const BmpFile& bmp, int n) {
-  for (int row = 0; row < App.frameHeight; ++row) {
+// The whole file of frame n, its rows taken from the screen, so that it is written at once.
+bool BuildFrameFile(int n, std::vector<uint8_t>& file) {
+  const uint16_t fw = static_cast<uint16_t>(App.frameWidth), fh = static_cast<uint16_t>(App.frameHeight);
+  if (!BmpNewFileBytes(fw, fh, file)) return false;
+  for (int row = 0; row < fh; ++row) {
     TakeRowFromScreen(n, row);
-    if (!BmpWriteRow(bmp, row + 1, App.rowBuffer.data())) return false;
+    std::memcpy(file.data() + BmpFileRowOffset(fw, fh, row + 1), App.rowBuffer.data(), size_t{3} * fw);
   }
   return true;
 }
@@ -60,20 +65,23 @@ void SaveFrame(int n) {
     ReportFailure(name);
     return;
   }
-  BmpFile bmp;
-  bmp.Width = static_cast<uint16_t>(fw);
-  bmp.Height = static_cast<uint16_t>(fh);
-  bmp.BitCount = 24;
-  if (!BmpCreate(bmp, name)) {
+  // Until it is committed the file has no name a viewer could find, and the frame saved earlier
+  // under this name stays: an interrupted or failed save leaves nothing half written.
+  uint16_t handle = 0;
+  if (!CreateFileWhole(handle, name) || FileError != DosError::None) {
     ReportFailure(name);
     return;
   }
   ShowStatus(Text(TextId::SavingFrame) + name);
-  const bool whole = WriteFrameRows(bmp, n);
-  // An incomplete frame must not stay behind looking like a saved one: closing it unfinished
-  // leaves nothing, and the frame saved earlier under this name stays.
-  if (!whole) BmpClose(bmp);
-  if (!whole || !BmpFinish(bmp)) ReportFailure(name);
+  // Static: every frame of a save has the same size, so the buffer is sized once.
+  static std::vector<uint8_t> file;
+  bool whole = BuildFrameFile(n, file);
+  if (whole) {
+    WriteWholeBlock(handle, static_cast<uint32_t>(file.size()), file.data());
+    whole = FileError == DosError::None;
+  }
+  if (!whole) AbandonFile(handle);
+  if (!whole || !CommitFile(handle)) ReportFailure(name);
 }
 
 }  // namespace

@@ -266,7 +266,9 @@ void ReadBlock(uint16_t handle, uint16_t count, void* buffer) {
   }
 }
 
-void WriteBlock(uint16_t handle, uint16_t count, const void* buffer) {
+void WriteBlock(uint16_t handle, uint16_t count, const void* buffer) { WriteWholeBlock(handle, count, buffer); }
+
+void WriteWholeBlock(uint16_t handle, uint32_t count, const void* buffer) {
   FileError = DosError::None;
   int fd = HostDescriptor(handle);
   if (fd < 0 || (buffer == nullptr && count > 0)) {

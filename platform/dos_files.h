@@ -37,6 +37,8 @@ void AbandonFile(uint16_t handle);
 bool EraseFile(const std::string& name);
 void ReadBlock(uint16_t handle, uint16_t count, void* buffer);
 void WriteBlock(uint16_t handle, uint16_t count, const void* buffer);
+// WriteBlock for any count: a whole file's bytes at once, in one host write where it takes them.
+void WriteWholeBlock(uint16_t handle, uint32_t count, const void* buffer);
 uint8_t ReadByte(uint16_t handle);
 uint16_t ReadWord(uint16_t handle);
 void WriteByte(uint16_t handle, uint8_t value);

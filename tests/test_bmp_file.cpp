@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "tests/files_fixture.h"
 
 namespace {
@@ -65,6 +68,22 @@ TEST_F(BmpFileTest, HeaderSizesFollowTheStride) {
     EXPECT_EQ(GetLe(file, 2, 4), c.fileSize) << c.width;
     EXPECT_EQ(GetLe(file, 34, 4), c.pixelBytes) << c.width;
   }
+}
+
+// The file built whole in memory is byte for byte the one BmpCreate and BmpWriteRow make.
+TEST_F(BmpFileTest, AFileBuiltInMemoryEqualsTheOneWrittenRowByRow) {
+  for (const auto& [width, height] : {std::pair<uint16_t, uint16_t>{5, 3}, {1, 1}, {320, 240}, {642, 7}}) {
+    ASSERT_TRUE(WritePicture(Dos("ROWS.BMP"), width, height));
+    Bytes built;
+    ASSERT_TRUE(BmpNewFileBytes(width, height, built));
+    for (int r = 1; r <= height; ++r) {
+      const Bytes row = RowPattern(width, r - 1);
+      std::copy(row.begin(), row.end(), built.begin() + static_cast<std::ptrdiff_t>(BmpFileRowOffset(width, height, r)));
+    }
+    EXPECT_EQ(built, ReadHostFile(Host("ROWS.BMP"))) << width << " x " << height;
+  }
+  Bytes tooLarge;
+  EXPECT_FALSE(BmpNewFileBytes(65535, 65535, tooLarge));
 }
 
 TEST_F(BmpFileTest, TopRowOfAWideFileLiesAtTheEnd) {

@@ -283,9 +283,9 @@ TEST_F(SaveFramesTest, FullDiskLeavesNoFrameFiles) {
 // A disk that fills at any stage of frame f: frames before it are saved, frame f and every
 // later one are reported, and the frames saved under those names before stay as they were.
 TEST_F(SaveFramesTest, AFullDiskAtEveryStageKeepsTheEarlierFrames) {
-  // What a frame of 8 x 5 costs in writes: 'B', 'M', 172 zeros, 28 bytes of header fields,
-  // then five rows of 24 bytes.
-  constexpr int64_t PerFrame = 2 + 172 + 28 + 120;
+  // What a frame of 8 x 5 costs in writes: the whole file at once, its 54-byte header and
+  // five rows of 24 bytes.
+  constexpr int64_t PerFrame = 54 + 120;
   const struct {
     const char* what;
     WriteFault fault;
@@ -294,11 +294,10 @@ TEST_F(SaveFramesTest, AFullDiskAtEveryStageKeepsTheEarlierFrames) {
   } cases[] = {
       {"the first byte", WriteFault::AfterBytes, 0, 1},
       {"between B and M", WriteFault::AfterBytes, 1, 1},
-      {"the zero fill", WriteFault::AfterBytes, 100, 1},
-      {"the header fields", WriteFault::AfterBytes, 180, 1},
-      {"the rows", WriteFault::AfterBytes, 250, 1},
+      {"the header fields", WriteFault::AfterBytes, 30, 1},
+      {"the rows", WriteFault::AfterBytes, 100, 1},
       {"the last byte", WriteFault::AfterBytes, PerFrame - 1, 1},
-      {"the rows of frame 3", WriteFault::AfterBytes, 2 * PerFrame + 250, 3},
+      {"the rows of frame 3", WriteFault::AfterBytes, 2 * PerFrame + 100, 3},
       {"creating frame 1", WriteFault::AtCreate, 1, 1},
       {"creating frame 3", WriteFault::AtCreate, 3, 3},
       {"naming frame 1", WriteFault::AtCommit, 1, 1},
