@@ -119,6 +119,24 @@ done
 [[ -s "$work/MINE.QVX" && ! -L "$work/MINE.QVX" ]] || fail "the project was not saved into the user's folder"
 frames=("$work"/FR0[1-8].bmp)
 [[ "${#frames[@]}" == 8 && -s "$work/FR08.bmp" ]] || fail "the frames were not saved into the user's folder: $(ls "$work")"
+# The tools from the same prefix, as the same user: the saved project rendered as a GIF, and
+# the sample pair imported again into a folder of the home.
+as_user() {
+  (cd "$home" && env -i PATH=/usr/bin:/bin HOME="$home" \
+     ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
+     "${run_as[@]}" "$@")
+}
+if [[ -s "$work/MINE.QVX" ]]; then
+  out="$(as_user "$prefix/bin/qvelor-render" qvelor/MINE.QVX --gif mine.gif --quiet 2>&1)" ||
+    fail "qvelor-render of the saved project: $out"
+  [[ -s "$home/mine.gif" ]] || fail "qvelor-render wrote no GIF into the home folder"
+fi
+if [[ "$with_import" == --with-import ]]; then
+  as_user mkdir imported
+  out="$(as_user "$prefix/bin/qvelor-import" "$program_dir/FACE.BMP" "$program_dir/CAT.BMP" -o imported \
+           --project PAIR.QVX --quiet 2>&1)" || fail "qvelor-import of the samples: $out"
+  [[ -s "$home/imported/PAIR.QVX" ]] || fail "qvelor-import wrote no project into the home folder: $(ls "$home/imported")"
+fi
 strays="$(find "$prefix" -newer "$script" 2>/dev/null)"
 [[ -z "$strays" ]] || fail "the session wrote into the prefix: $strays"
 
