@@ -15,22 +15,32 @@
 
 namespace fuzz {
 
+// The folder of the process that calls; a forked child gets a folder of its own at its first
+// call, and each process removes only its own at exit.
 inline const std::filesystem::path& ScratchFolder() {
+  struct Owned {
+    long pid = 0;
+    std::filesystem::path folder;
+  };
   // Never destroyed: the exit handler below still needs it after static destructors ran.
-  static const std::filesystem::path* folder = [] {
-    auto* made = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                           ("qvfz" + std::to_string(static_cast<long>(getpid()))));
+  static Owned* owned = new Owned;
+  const long pid = static_cast<long>(getpid());
+  if (owned->pid != pid) {
+    const bool first = owned->pid == 0;
+    owned->pid = pid;
+    owned->folder = std::filesystem::temp_directory_path() / ("qvfz" + std::to_string(pid));
     std::error_code ignored;
-    std::filesystem::remove_all(*made, ignored);
-    std::filesystem::create_directories(*made);
-    return made;
-  }();
-  static const bool removedAtExit = std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(*folder, ignored);
-  }) == 0;
-  (void)removedAtExit;
-  return *folder;
+    std::filesystem::remove_all(owned->folder, ignored);
+    std::filesystem::create_directories(owned->folder);
+    // A forked child inherits the handler, which then finds the child's own pid and folder.
+    if (first) {
+      std::atexit([] {
+        std::error_code ignored;
+        if (owned->pid == static_cast<long>(getpid())) std::filesystem::remove_all(owned->folder, ignored);
+      });
+    }
+  }
+  return owned->folder;
 }
 
 // Writes the bytes as the whole of a file; false when they did not all reach it.
