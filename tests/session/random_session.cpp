@@ -4,8 +4,8 @@
 // For each seed it writes a script of N user actions (default 1000, some thousand script
 // lines; --snaps N adds a snapshot after every N actions, into the scratch drive C:), runs the program on it and checks that the run ended by the script ("script
 // ended", never "script stuck" nor the wall-clock limit), that no sanitizer reported, that
-// the open descriptors did not grow, and that nothing was held open for writing outside the
-// scratch folder. A failed seed keeps its folder, script included, for replaying.
+// the open descriptors did not grow, that nothing was held open for writing outside the
+// scratch folder, and that the program left no temporary file or folder behind. A failed seed keeps its folder, script included, for replaying.
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,8 +31,23 @@ constexpr int LimitSeconds = 900;
 // the pair stay open.
 constexpr int DescriptorSlack = 4;
 
-std::vector<std::string> Findings(const SessionRun& run) {
+// What an ended program may not leave: its private folder in the temporary folder, a hidden
+// temporary of a file being saved. The drive holds no hidden names of its own.
+std::vector<std::string> LeftBehind(const SessionDrive& drive) {
+  std::vector<std::string> left;
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator(drive.root + "/tmp", error))
+    left.push_back(e.path().string());
+  for (const std::string& top : {drive.driveC, drive.driveD})
+    for (auto it = fs::recursive_directory_iterator(top, error); it != fs::recursive_directory_iterator();
+         it.increment(error))
+      if (it->path().filename().string().rfind('.', 0) == 0) left.push_back(it->path().string());
+  return left;
+}
+
+std::vector<std::string> Findings(const SessionRun& run, const SessionDrive& drive) {
   std::vector<std::string> found;
+  for (const std::string& file : LeftBehind(drive)) found.push_back("left behind: " + file);
   if (run.timedOut) found.push_back("no end within " + std::to_string(LimitSeconds) + " s: a real hang");
   for (const char* report : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:"})
     if (run.err.find(report) != std::string::npos) found.push_back(std::string("sanitizer report (") + report + ")");
@@ -70,7 +85,7 @@ bool RunSeed(uint32_t seed, const SessionPlan& plan, const std::string& programF
   const std::string scriptFile = drive.root + "/session.txt";
   std::ofstream(scriptFile, std::ios::binary) << script;
   const SessionRun run = RunSession(drive, scriptFile, LimitSeconds);
-  const std::vector<std::string> found = Findings(run);
+  const std::vector<std::string> found = Findings(run, drive);
   const long lines = std::count(script.begin(), script.end(), '\n');
   const auto [low, high] = std::minmax_element(run.descriptorCounts.begin(), run.descriptorCounts.end());
   std::printf("seed %u: %d actions, %ld lines, descriptors %d ... %d: %s\n", seed, plan.actions, lines,

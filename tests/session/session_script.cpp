@@ -207,7 +207,9 @@ class Writer {
     Wait(50);
     Key("Backspace Backspace Backspace Backspace Backspace");
     Type(name);
-    Key("Enter");
+    // Ok takes the focused box, the name field, as Enter does.
+    if (rng_.Chance(25)) ClickAt(rng_.Between(170, 224), rng_.Between(23, 33));
+    else Key(rng_.Chance(80) ? "Enter" : "kpEnter");
   }
   // Looking around without taking a file: the lists, the boxes, the drives; then cancel.
   void SelectorLooksAroundAndCancels() {
