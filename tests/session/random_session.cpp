@@ -84,11 +84,12 @@ bool RunSeed(uint32_t seed, const SessionPlan& plan, const std::string& programF
   const std::string script = WriteSessionScript(plan);
   const std::string scriptFile = drive.root + "/session.txt";
   std::ofstream(scriptFile, std::ios::binary) << script;
-  const SessionRun run = RunSession(drive, scriptFile, LimitSeconds);
+  const SessionRun run = RunSession(drive, scriptFile, plan.large, LimitSeconds);
   const std::vector<std::string> found = Findings(run, drive);
   const long lines = std::count(script.begin(), script.end(), '\n');
   const auto [low, high] = std::minmax_element(run.descriptorCounts.begin(), run.descriptorCounts.end());
-  std::printf("seed %u: %d actions, %ld lines, descriptors %d ... %d: %s\n", seed, plan.actions, lines,
+  std::printf("seed %u: %d actions at %s, %ld lines, descriptors %d ... %d: %s\n", seed, plan.actions,
+              plan.large ? "800 x 600" : "640 x 480", lines,
               run.descriptorCounts.empty() ? 0 : *low, run.descriptorCounts.empty() ? 0 : *high,
               found.empty() ? "ok" : "FAILED");
   for (const std::string& f : found) std::printf("  %s\n", f.c_str());
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (uint32_t seed : seeds) {
     plan.seed = seed;
+    plan.large = seed % 4 == 3;  // every fourth seed on the larger screen
     failed += !RunSeed(seed, plan, program, keep);
   }
   return failed == 0 ? 0 : 1;

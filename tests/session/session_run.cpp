@@ -91,7 +91,7 @@ std::string ReadWhole(const std::string& file) {
 
 }  // namespace
 
-SessionRun RunSession(const SessionDrive& drive, const std::string& scriptFile, int limitSeconds) {
+SessionRun RunSession(const SessionDrive& drive, const std::string& scriptFile, bool large, int limitSeconds) {
   SessionRun run;
   const std::string errFile = drive.root + "/stderr.txt", outFile = drive.root + "/stdout.txt";
   std::vector<std::string> env = SessionEnvironment(drive, scriptFile);
@@ -99,7 +99,8 @@ SessionRun RunSession(const SessionDrive& drive, const std::string& scriptFile, 
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string program = drive.program;
-  char* argv[] = {program.data(), nullptr};
+  std::string size = "800x600";
+  char* argv[] = {program.data(), large ? size.data() : nullptr, nullptr};
 
   const pid_t pid = fork();
   if (pid < 0) {

@@ -16,4 +16,5 @@ struct SessionRun {
   std::vector<std::string> writtenOutside;  // files held open for writing outside the scratch folder
 };
 
-SessionRun RunSession(const SessionDrive& drive, const std::string& scriptFile, int limitSeconds);
+// With large set the program is started with the parameter 800x600.
+SessionRun RunSession(const SessionDrive& drive, const std::string& scriptFile, bool large, int limitSeconds);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Width = 640, Height = 480, ToolbarBottom = 28;
+constexpr int ToolbarBottom = 28;
 constexpr int ButtonX[16] = {0, 5, 38, 66, 94, 122, 155, 183, 211, 244, 272, 305, 333, 361, 394, 610};
 enum Command { Quit = 1, NewProject, LoadProject, SaveProject, SaveProjectAs, LoadPair, SaveAll, SaveSome,
                AddPoints, EditPoints, Compute, Play, Options, Info, Help };
@@ -71,7 +71,7 @@ class Rng {
 
 class Writer {
  public:
-  explicit Writer(uint32_t seed) : rng_(seed) {
+  Writer(uint32_t seed, bool large) : rng_(seed), Width(large ? 800 : 640), Height(large ? 600 : 480) {
     // What the prepared drive holds besides the projects a session saves.
     files_["C:\\PROG\\NOIMG.QVX"] = Project{false, {{GridX(1), GridY(1)}, {GridX(4), GridY(2)}, {GridX(8), GridY(5)}},
                                             OptionValues{4, 1, 250, 750}};
@@ -181,11 +181,11 @@ class Writer {
   void QuitCancelled() {
     Click(Quit);
     LetDialogOpen();
-    // Only a click strictly inside "Ok" (250 ... 315 x 240 ... 260) ends the program.
+    // Only a click strictly inside "Ok" (W/2 - 65 ... W/2 - 5 x H/2 ... H/2 + 20) ends the program.
     switch (rng_.Below(3)) {
-      case 0: ClickAt(360, 250); break;               // Cancel
-      case 1: ClickAt(255, 250); break;               // the edge of Ok
-      default: ClickAt(rng_.Below(240), rng_.Below(Height)); break;
+      case 0: ClickAt(Width / 2 + 40, Height / 2 + 10); break;  // Cancel
+      case 1: ClickAt(Width / 2 - 65, Height / 2 + 10); break;  // the edge of Ok
+      default: ClickAt(rng_.Below(Width / 2 - 80), rng_.Below(Height)); break;
     }
   }
 
@@ -502,6 +502,7 @@ class Writer {
   }
 
   Rng rng_;
+  const int Width, Height;  // the work screen
   std::ostringstream out_;
   bool loaded_ = false;
   Known computed_ = Known::No;
@@ -515,7 +516,7 @@ class Writer {
 }  // namespace
 
 std::string WriteSessionScript(const SessionPlan& plan) {
-  Writer writer(plan.seed);
+  Writer writer(plan.seed, plan.large);
   for (int i = 1; i <= plan.actions; ++i) {
     writer.Action();
     if (plan.snapEvery > 0 && i % plan.snapEvery == 0) writer.Snap(i);

@@ -9,6 +9,7 @@ struct SessionPlan {
   uint32_t seed = 1;
   int actions = 1000;  // toolbar commands and pointer play, each several script lines
   int snapEvery = 0;   // a snapshot (a0010.png ...) after every so many actions; 0: none
+  bool large = false;  // the program started as "qvelor 800x600"
 };
 
 // The script text. The files it names are those that PrepareSessionDrive lays out: the
