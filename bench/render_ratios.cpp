@@ -3,6 +3,7 @@
 // one after the other, several rounds, on the same pictures and the same thread count; the
 // ratio of the medians and the kernel's peak resident size of each process are printed.
 // Usage: render-ratios [ROUNDS]
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,11 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench_support.h"
+#include "platform/dos_files.h"
 
 extern char** environ;
 
@@ -29,14 +32,20 @@ struct Measure {
   bool ok = false;
 };
 
-Measure Run(const std::vector<std::string>& argv) {
+Measure Run(const std::vector<std::string>& argv, bool quiet = false, const std::string& workDir = "") {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   Measure m;
   const auto begin = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return m;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return m;
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return m;
@@ -61,17 +70,44 @@ struct Case {
   int points, radiusLow, radiusHigh;
 };
 
+// The toolbar button k, clicked as a user would (the same places the screen tests use).
+std::string ClickButton(int k) {
+  static const int left[16] = {0, 5, 38, 66, 94, 122, 155, 183, 211, 244, 272, 305, 333, 361, 394, 610};
+  const std::string x = std::to_string(left[k] + 12);
+  return "wait 50\nmove " + x + " 14\nwait 20\nclick " + x + " 14\nwait 50\n";
+}
+
+// The program, headless and on every core as always: loads the project, "Berechnen" (the wait
+// lets the script go on only once the toolbar has its clock again), and ends.
+Measure RunBerechnen(const fs::path& folder, const fs::path& project) {
+  std::string keys;
+  for (int i = 0; i < 5; ++i) keys += "key Backspace\n";
+  const std::string script = ClickButton(3) + keys + "type " + DosPathFromHost(project.string()) + "\nkey Enter\n" +
+                             ClickButton(11) + "wait 3000\n" + ClickButton(1) + "click 290 250\n";
+  const fs::path scriptPath = folder / "BERECHNE.TXT";
+  std::ofstream(scriptPath) << script;
+  setenv("QVELOR_SCRIPT", scriptPath.c_str(), 1);
+  // The project names its pictures without a folder: the program finds them in its current one.
+  const Measure m = Run({QVELOR_BINARY}, true, folder.string());
+  unsetenv("QVELOR_SCRIPT");
+  return m;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const fs::path folder = bench::TempFolder("ratios");
+  // A name of 8 characters, so that the program's file selector takes its DOS path as it is.
+  const fs::path folder = fs::temp_directory_path() / ("qvr" + std::to_string(10000 + std::random_device{}() % 90000));
+  fs::create_directories(folder);
   const bench::Picture start = bench::LoadSample("FACE.BMP", true);
   const bench::Picture end = bench::LoadSample("CAT.BMP", true);
   bench::WriteBmp(folder / "START.BMP", start);
   bench::WriteBmp(folder / "END.BMP", end);
   const fs::path out = folder / "out";
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  DosFilesInit();
+  std::vector<std::string> berechnen;
   const Case cases[] = {{"20 points, radius 40", 20, 40, 40},
                         {"250 points, radius 20-120", 250, 20, 120},
                         {"250 points, radius 400", 250, 400, 400}};
@@ -99,6 +135,20 @@ int main(int argc, char** argv) {
         ratio.push_back(q.seconds / l.seconds);
         peakKb = std::max(peakKb, q.peakKb);
       }
+      if (threads == cores) {
+        std::vector<double> program;
+        for (int r = 0; r < rounds; ++r) {
+          const Measure b = RunBerechnen(folder, project);
+          if (!b.ok) {
+            std::fprintf(stderr, "render-ratios: the program failed (%s)\n", c.what);
+            return 1;
+          }
+          program.push_back(b.seconds);
+        }
+        berechnen.push_back(std::string("| ") + c.what + " | " + std::to_string(static_cast<int>(Median(program) * 1000)) +
+                            " ms | " + std::to_string(static_cast<int>(Median(render) * 1000)) + " ms | " +
+                            std::to_string(Median(program) / Median(render)).substr(0, 4) + " x |");
+      }
       std::printf("| %s | %d | %.0f ms | %.0f ms | %.1f x (%.1f ... %.1f) | %.0f MB |\n", c.what, threads,
                   Median(limit) * 1000, Median(render) * 1000, Median(ratio),
                   *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()),
@@ -106,6 +156,10 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+  std::printf("\n\"Berechnen\" in the program (headless, whole process: start, loading, computing every frame "
+              "through the screen, exit) against the renderer's whole run, all cores:\n\n"
+              "| case | program | qvelor-render | ratio |\n|---|---|---|---|\n");
+  for (const std::string& line : berechnen) std::printf("%s\n", line.c_str());
   fs::remove_all(folder);
   return 0;
 }

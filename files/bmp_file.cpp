@@ -211,7 +211,16 @@ bool BmpNewFileBytes(uint16_t width, uint16_t height, std::vector<uint8_t>& file
   const uint64_t pixelBytes = static_cast<uint64_t>(RowStride(shape)) * height;
   if (pixelBytes > INT32_MAX - WrittenHeaderBytes) return false;
   const uint32_t length = static_cast<uint32_t>(WrittenHeaderBytes + pixelBytes);
-  file.assign(length, 0);
+  if (file.size() == length) {
+    // The same size again (the next frame of a sequence): only the header and the padding
+    // need to be 0 again, the caller fills every pixel byte.
+    std::fill(file.begin(), file.begin() + WrittenHeaderBytes, 0);
+    const uint32_t rowLength = RowLength(shape), stride = RowStride(shape);
+    for (uint32_t at = WrittenHeaderBytes + rowLength; stride != rowLength && at < length; at += stride)
+      std::fill(file.begin() + at, file.begin() + at + (stride - rowLength), 0);
+  } else {
+    file.assign(length, 0);
+  }
   auto put = [&](size_t at, uint32_t value, int size) {
     for (int i = 0; i < size; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
   };

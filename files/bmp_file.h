@@ -38,8 +38,9 @@ bool BmpWriteRow(const BmpFile& bmp, int row, const void* buffer);
 void BmpClose(BmpFile& bmp);
 
 // The file BmpCreate makes for a 24-bit picture of width x height, whole in memory: the
-// header and zeros for the rows, which the caller fills at BmpFileRowOffset and writes at
-// once. False when such a file would be too large for a DOS file.
+// header and the rows' padding, and room for the rows, which the caller fills at
+// BmpFileRowOffset and writes at once (a buffer of the right size keeps its pixel bytes, a new
+// one has zeros). False when such a file would be too large for a DOS file.
 bool BmpNewFileBytes(uint16_t width, uint16_t height, std::vector<uint8_t>& file);
 // Where row r (from 1, the top row) of such a file begins.
 size_t BmpFileRowOffset(uint16_t width, uint16_t height, int row);

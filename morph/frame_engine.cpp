@@ -304,12 +304,20 @@ void SynthesizeRowFromSums(const FrameTimes& times, const PixelSum* sums, int ro
     py = std::min(std::max(py, int64_t{1}), h);
     return image + static_cast<size_t>(py - 1) * stride + static_cast<size_t>(px - 1) * 3;
   };
+  // An undisplaced pixel reads its own source position, which lies in the images for every
+  // frame size the program makes; other sizes take the clamped way.
+  const bool inside = y >= 1 && y <= h && int64_t{scale} * App.frameWidth <= w;
+  const size_t rowOffset = inside ? static_cast<size_t>(y - 1) * stride : 0;
   for (int col = 1; col <= App.frameWidth; ++col, out += 4) {
     const int64_t x = int64_t{scale} * col;
     const PixelSum& p = sums[col - 1];
     const uint8_t* ps;
     const uint8_t* pe;
-    if (!p.reached) {
+    if (!p.reached && inside) {
+      const size_t offset = rowOffset + static_cast<size_t>(x - 1) * 3;
+      ps = view.start + offset;
+      pe = view.end + offset;
+    } else if (!p.reached) {
       ps = at(view.start, x, y);
       pe = at(view.end, x, y);
     } else {

@@ -70,11 +70,15 @@ TEST_F(BmpFileTest, HeaderSizesFollowTheStride) {
   }
 }
 
-// The file built whole in memory is byte for byte the one BmpCreate and BmpWriteRow make.
+// The file built whole in memory, in a new buffer or one used before, is byte for byte the one
+// BmpCreate and BmpWriteRow make.
 TEST_F(BmpFileTest, AFileBuiltInMemoryEqualsTheOneWrittenRowByRow) {
   for (const auto& [width, height] : {std::pair<uint16_t, uint16_t>{5, 3}, {1, 1}, {320, 240}, {642, 7}}) {
     ASSERT_TRUE(WritePicture(Dos("ROWS.BMP"), width, height));
     Bytes built;
+    ASSERT_TRUE(BmpNewFileBytes(width, height, built));
+    // Used again, as for the next frame: nothing of the last file's header or padding stays.
+    std::fill(built.begin(), built.end(), uint8_t{0xEE});
     ASSERT_TRUE(BmpNewFileBytes(width, height, built));
     for (int r = 1; r <= height; ++r) {
       const Bytes row = RowPattern(width, r - 1);
