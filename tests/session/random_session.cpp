@@ -5,18 +5,24 @@
 // lines; --snaps N adds a snapshot after every N actions, into the scratch drive C:), runs the program on it and checks that the run ended by the script ("script
 // ended", never "script stuck" nor the wall-clock limit), that no sanitizer reported, that
 // the open descriptors did not grow, that nothing was held open for writing outside the
-// scratch folder, and that the program left no temporary file or folder behind. A failed seed keeps its folder, script included, for replaying.
+// scratch folder, that the program left no temporary file or folder behind, and that each
+// project file it saved holds what the session had then. Every fourth seed runs on the
+// 800 x 600 screen. A failed seed keeps its folder, script included, for replaying.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "files/project_file.h"
 #include "tests/session/session_drive.h"
 #include "tests/session/session_run.h"
 #include "tests/session/session_script.h"
@@ -73,6 +79,46 @@ std::vector<std::string> Findings(const SessionRun& run, const SessionDrive& dri
   return found;
 }
 
+// A DOS name on the session's drive C: as its host path.
+std::string HostPathOnC(const SessionDrive& drive, std::string dosName) {
+  std::replace(dosName.begin(), dosName.end(), '\\', '/');
+  return drive.driveC + dosName.substr(2);
+}
+
+std::string Describe(const ProjectContent& c) {
+  std::string text = std::to_string(c.pointCount) + " points, " + std::to_string(c.frameCount) + " frames, scale " +
+                     std::to_string(c.displayScale) + ", names \"" + c.imageNames[1] + "\" \"" + c.imageNames[2] + "\"";
+  for (uint16_t i = 1; i <= c.pointCount && i <= 20; ++i)
+    text += " (" + std::to_string(c.points[i].startX) + ", " + std::to_string(c.points[i].startY) + ")";
+  return text;
+}
+
+// Every project file the session wrote holds what the model says was saved last: the
+// points' start positions, the options, and names exactly when a pair was loaded.
+std::vector<std::string> ProjectFindings(const SessionScript& session, const SessionDrive& drive) {
+  std::vector<std::string> found;
+  for (const auto& [name, want] : session.projects) {
+    const std::string path = HostPathOnC(drive, name);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ProjectContent got;
+    if (DecodeProject(bytes.data(), bytes.size(), got) != ProjectRead::Ok) {
+      found.push_back(name + ": cannot be read back");
+      continue;
+    }
+    bool same = got.pointCount == want.points.size() && got.frameCount == want.options.frames &&
+                got.displayScale == want.options.scale &&
+                std::lround(static_cast<double>(got.startBlend) * 1000) == want.options.startBlend &&
+                std::lround(static_cast<double>(got.endBlend) * 1000) == want.options.endBlend &&
+                (!got.imageNames[1].empty() && !got.imageNames[2].empty()) == want.loaded;
+    for (size_t i = 0; same && i < want.points.size(); ++i)
+      same = got.points[i + 1].startX == want.points[i].x && got.points[i + 1].startY == want.points[i].y - 29;
+    if (!same) found.push_back(name + " holds " + Describe(got) + "; expected " + std::to_string(want.points.size()) +
+                               " points, " + std::to_string(want.options.frames) + " frames");
+  }
+  return found;
+}
+
 bool RunSeed(uint32_t seed, const SessionPlan& plan, const std::string& programFile, bool keep) {
   std::error_code error;
   const fs::path root = fs::temp_directory_path() / ("qvsession-" + std::to_string(seed) + "-" +
@@ -81,15 +127,17 @@ bool RunSeed(uint32_t seed, const SessionPlan& plan, const std::string& programF
   fs::create_directories(root, error);
   SessionDrive drive;
   if (error || !PrepareSessionDrive(fs::canonical(root).string(), programFile, drive)) return false;
-  const std::string script = WriteSessionScript(plan);
+  const SessionScript session = WriteSessionScript(plan);
+  const std::string& script = session.text;
   const std::string scriptFile = drive.root + "/session.txt";
   std::ofstream(scriptFile, std::ios::binary) << script;
   const SessionRun run = RunSession(drive, scriptFile, plan.large, LimitSeconds);
-  const std::vector<std::string> found = Findings(run, drive);
+  std::vector<std::string> found = Findings(run, drive);
+  if (found.empty()) found = ProjectFindings(session, drive);
   const long lines = std::count(script.begin(), script.end(), '\n');
   const auto [low, high] = std::minmax_element(run.descriptorCounts.begin(), run.descriptorCounts.end());
-  std::printf("seed %u: %d actions at %s, %ld lines, descriptors %d ... %d: %s\n", seed, plan.actions,
-              plan.large ? "800 x 600" : "640 x 480", lines,
+  std::printf("seed %u: %d actions at %s, %ld lines, %zu projects checked, descriptors %d ... %d: %s\n", seed,
+              plan.actions, plan.large ? "800 x 600" : "640 x 480", lines, session.projects.size(),
               run.descriptorCounts.empty() ? 0 : *low, run.descriptorCounts.empty() ? 0 : *high,
               found.empty() ? "ok" : "FAILED");
   for (const std::string& f : found) std::printf("  %s\n", f.c_str());

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -31,21 +32,9 @@ int GridY(int row) { return 45 + 32 * row; }
 enum class Known { No, Yes, Unknown };
 Known Of(bool fact) { return fact ? Known::Yes : Known::No; }
 
-struct Point {
-  int x = 0, y = 0;  // screen position of the start
-  bool operator==(const Point&) const = default;
-};
-
-struct OptionValues {
-  int frames = 8, scale = 1, startBlend = 250, endBlend = 750;  // blends in thousandths
-  bool operator==(const OptionValues&) const = default;
-};
-
-struct Project {
-  bool loaded = false;
-  std::vector<Point> points;
-  OptionValues options;
-};
+using Point = SessionPoint;
+using OptionValues = SessionOptions;
+using Project = SessionProject;
 
 class Rng {
  public:
@@ -105,6 +94,13 @@ class Writer {
   }
 
   std::string Text() const { return out_.str(); }
+  // The project files this session wrote, with what they hold at its end.
+  std::map<std::string, Project> Written() const {
+    std::map<std::string, Project> written;
+    for (const auto& [name, project] : files_)
+      if (written_.count(name) > 0) written[name] = project;
+    return written;
+  }
 
  private:
   // ---- Lines ------------------------------------------------------------------------
@@ -276,6 +272,7 @@ class Writer {
 
   void Keep(const std::string& name) {
     files_[name] = Project{loaded_, points_, options_};
+    written_.insert(name);
     modified_ = false;
   }
 
@@ -511,15 +508,16 @@ class Writer {
   OptionValues options_;
   std::string projectName_;
   std::map<std::string, Project> files_;
+  std::set<std::string> written_;
 };
 
 }  // namespace
 
-std::string WriteSessionScript(const SessionPlan& plan) {
+SessionScript WriteSessionScript(const SessionPlan& plan) {
   Writer writer(plan.seed, plan.large);
   for (int i = 1; i <= plan.actions; ++i) {
     writer.Action();
     if (plan.snapEvery > 0 && i % plan.snapEvery == 0) writer.Snap(i);
   }
-  return writer.Text();
+  return SessionScript{writer.Text(), writer.Written()};
 }
