@@ -13,6 +13,7 @@
 #include "tools/picture_loader.h"
 #include "tools/sheet_export.h"
 #include "tools/video_export.h"
+#include "tools/video_module_loader.h"
 
 namespace {
 
@@ -44,11 +45,16 @@ void BM_Export(benchmark::State& state) {
   bench::fs::create_directories(folder);
   const char* const names[] = {"a.gif", "a.mp4", "a.webm", "a.png"};
   const std::string target = (folder / names[static_cast<int>(kind)]).string();
+  std::string error;
+  const QvVideoModule* video = LoadVideoModuleAt(QVELOR_VIDEO_MODULE, error);
+  if (video == nullptr) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   for (auto _ : state) {
-    std::string error;
     std::unique_ptr<FrameSink> sink = kind == Sink::Gif    ? MakeGifSink(target, 100, error)
                                       : kind == Sink::Sheet ? MakeSheetSink(target, 1, n, width, height, error)
-                                                            : MakeVideoSink(target, width, height, 10, error);
+                                                            : MakeVideoSink(*video, target, width, height, 10, error);
     if (!sink) {
       state.SkipWithError(error.c_str());
       return;

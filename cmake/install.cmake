@@ -2,9 +2,7 @@
 # cmake --install BUILD --prefix P: the commands on P/bin; the program in its own folder with
 # its help texts and the sample pair, which it finds beside itself; the desktop entry, the
 # icon, the AppStream metainfo and the manual pages where desktops and man look for them.
-include(GNUInstallDirs)
-set(QV_INSTALL_PROGRAMDIR lib/quintavelorn CACHE STRING
-    "Folder of the program, its help texts and the sample pair, relative to the prefix")
+# The folders are set in install_dirs.cmake.
 
 install(TARGETS qvelor DESTINATION ${QV_INSTALL_PROGRAMDIR})
 file(GLOB QV_HELP_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*.txt)
@@ -24,6 +22,8 @@ if(TARGET qvelor-import)
   list(APPEND QV_TOOL_TARGETS qvelor-import)
 endif()
 install(TARGETS ${QV_TOOL_TARGETS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+# qvelor-render loads it from P/bin/../lib/quintavelorn for --video.
+install(TARGETS qvelor-video LIBRARY DESTINATION ${QV_INSTALL_PROGRAMDIR})
 
 install(FILES data/quintavelorn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/org.quintavelorn.Quintavelorn.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

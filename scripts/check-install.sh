@@ -37,6 +37,8 @@ for t in "${tools[@]}"; do
   expect_file "$prefix/share/man/man1/$t.1"
   "$prefix/bin/$t" --help >/dev/null || fail "$t --help failed"
 done
+# The renderer's video encoder, which it loads from the program's folder for --video.
+expect_file "$program_dir/qvelor-video.so"
 expect_file "$prefix/share/man/man1/qvelor.1"
 desktop="$prefix/share/applications/quintavelorn.desktop"
 metainfo="$prefix/share/metainfo/org.quintavelorn.Quintavelorn.metainfo.xml"
@@ -119,17 +121,19 @@ done
 [[ -s "$work/MINE.QVX" && ! -L "$work/MINE.QVX" ]] || fail "the project was not saved into the user's folder"
 frames=("$work"/FR0[1-8].bmp)
 [[ "${#frames[@]}" == 8 && -s "$work/FR08.bmp" ]] || fail "the frames were not saved into the user's folder: $(ls "$work")"
-# The tools from the same prefix, as the same user: the saved project rendered as a GIF, and
-# the sample pair imported again into a folder of the home.
+# The tools from the same prefix, as the same user: the saved project rendered as a GIF and a
+# video (through the installed video module), and the sample pair imported again into a
+# folder of the home.
 as_user() {
   (cd "$home" && env -i PATH=/usr/bin:/bin HOME="$home" \
      ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
      "${run_as[@]}" "$@")
 }
 if [[ -s "$work/MINE.QVX" ]]; then
-  out="$(as_user "$prefix/bin/qvelor-render" qvelor/MINE.QVX --gif mine.gif --quiet 2>&1)" ||
+  out="$(as_user "$prefix/bin/qvelor-render" qvelor/MINE.QVX --gif mine.gif --video mine.mp4 --quiet 2>&1)" ||
     fail "qvelor-render of the saved project: $out"
   [[ -s "$home/mine.gif" ]] || fail "qvelor-render wrote no GIF into the home folder"
+  [[ -s "$home/mine.mp4" ]] || fail "qvelor-render wrote no video into the home folder"
 fi
 if [[ "$with_import" == --with-import ]]; then
   as_user mkdir imported

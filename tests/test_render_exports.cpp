@@ -425,6 +425,77 @@ TEST_F(RenderExports, AFailedExportLeavesNothingBehind) {
   EXPECT_GT(fs::file_size(dir_ / "real.gif"), 3u);
 }
 
+// The renderer loads its video module only for --video, from beside itself or from the
+// program's folder of an installation, never from the current folder. A copy of the renderer
+// in a tree of its own shows each case; without the module --video is refused before anything
+// is written, and every other output still works.
+TEST_F(RenderExports, TheVideoModuleIsFoundBesideTheRendererOrInstalled) {
+  const fs::path tree = dir_ / "tree";
+  fs::create_directories(tree / "bin");
+  fs::create_directories(tree / "lib" / "quintavelorn");
+  fs::create_directory(dir_ / "frames");
+  const fs::path renderer = tree / "bin" / "qvelor-render";
+  fs::copy_file(QVELOR_RENDER_BINARY, renderer);
+  fs::permissions(renderer, fs::perms::owner_all);
+  const fs::path beside = tree / "bin" / "qvelor-video.so";
+  const fs::path installed = tree / "lib" / "quintavelorn" / "qvelor-video.so";
+  // The current folder is no place to look.
+  fs::copy_file(QVELOR_VIDEO_MODULE, dir_ / "qvelor-video.so");
+  WriteFile(dir_ / "demo.qvx", ProjectBytes(Project{}));
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {renderer.string(), "demo.qvx"});
+    return RunCommand(args, {}, dir_.string());
+  };
+
+  struct Case {
+    std::string what;
+    fs::path module;      // where the module is put, if anywhere
+    bool notALibrary;     // a file of that name that is no library
+    std::string message;  // empty: the video is written
+  };
+  const std::vector<Case> cases = {
+      {"no module", {}, false,
+       "the video module qvelor-video.so, looked for in " + (tree / "bin").string() + " and in " +
+           (tree / "lib" / "quintavelorn").string() + ", cannot be loaded: cannot open shared object file"},
+      {"a broken one beside", beside, true, "the video module " + beside.string() + " cannot be loaded: "},
+      {"beside the renderer", beside, false, ""},
+      {"installed", installed, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(beside);
+    fs::remove(installed);
+    if (c.notALibrary) {
+      WriteFile(c.module, Bytes{'n', 'o', 't', '\n'});
+    } else if (!c.module.empty()) {
+      fs::copy_file(QVELOR_VIDEO_MODULE, c.module);
+    }
+    const RunResult r = run({"--video", "a.mp4", "--gif", "a.gif", "-o", "frames"});
+    if (c.message.empty()) {
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_TRUE(fs::is_regular_file(dir_ / "a.mp4"));
+    } else {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_NE(r.err.find("qvelor-render: --video: " + c.message), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(dir_ / "a.mp4"));
+      EXPECT_FALSE(fs::exists(dir_ / "a.gif"));
+      EXPECT_TRUE(fs::is_empty(dir_ / "frames"));
+      EXPECT_TRUE(Leftovers().empty());
+    }
+    fs::remove(dir_ / "a.mp4");
+    fs::remove(dir_ / "a.gif");
+    for (const auto& entry : fs::directory_iterator(dir_ / "frames")) fs::remove(entry.path());
+  }
+
+  // Without --video nothing asks for the module.
+  fs::remove(beside);
+  fs::remove(installed);
+  const RunResult r = run({"--gif", "a.gif", "-o", "frames"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "a.gif"));
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "frames" / "frame08.bmp"));
+}
+
 // An interrupted run removes what it had begun: the temporary files of every export.
 TEST_F(RenderExports, AnInterruptedRunLeavesNothingBehind) {
   WriteFile(dir_ / "START.BMP", PatternBmp(1, 320, 240));

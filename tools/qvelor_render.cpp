@@ -30,6 +30,7 @@
 #include "tools/tool_exit.h"
 #include "tools/terminal.h"
 #include "tools/video_export.h"
+#include "tools/video_module_loader.h"
 
 namespace {
 
@@ -110,12 +111,12 @@ FrameView ComputedFrame(int k, const uint8_t* rows) {
   return frame;
 }
 
-bool OpenExports(const RenderOptions& options, int first, int last,
+bool OpenExports(const RenderOptions& options, const QvVideoModule* video, int first, int last,
                  std::vector<std::unique_ptr<FrameSink>>& sinks, std::string& error) {
   const int fw = App.frameWidth, fh = App.frameHeight;
   if (!options.gifPath.empty()) sinks.push_back(MakeGifSink(options.gifPath, options.delayMs, error));
   for (const std::string& path : options.videoPaths) {
-    if (error.empty()) sinks.push_back(MakeVideoSink(path, fw, fh, options.fps, error));
+    if (error.empty()) sinks.push_back(MakeVideoSink(*video, path, fw, fh, options.fps, error));
   }
   if (error.empty() && !options.sheetPath.empty())
     sinks.push_back(MakeSheetSink(options.sheetPath, first, last, fw, fh, error));
@@ -123,10 +124,17 @@ bool OpenExports(const RenderOptions& options, int first, int last,
 }
 
 int Render(const RenderOptions& options) {
+  std::string error;
+  // The video libraries are loaded only for a video, and a missing module is known before
+  // any picture is read.
+  const QvVideoModule* video = nullptr;
+  if (!options.videoPaths.empty()) {
+    video = LoadVideoModule(error);
+    if (video == nullptr) return Refuse("--video: " + error);
+  }
   std::error_code code;
   if (!fs::is_directory(options.outputDir, code))
     return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no such folder");
-  std::string error;
   if (!StartUnits(error)) return Refuse(error);
   if (!LoadRenderProject(options.projectPath, error)) return Refuse(error);
   // The program offers "Berechnen" only with a point; without one it has no sequence to show.
@@ -160,7 +168,7 @@ int Render(const RenderOptions& options) {
     sinks.push_back(MakePngFramesSink(options.outputDir, shown, options.baseName, options.verbose));
   // Every export is begun before anything is computed: one that cannot be written is
   // refused at once, not after minutes of work.
-  if (!OpenExports(options, first, last, sinks, error)) return Refuse(error);
+  if (!OpenExports(options, video, first, last, sinks, error)) return Refuse(error);
 
   SetEngineThreads(options.threads);
   const bool bar = !options.quiet && StandardErrorIsTerminal();
