@@ -48,8 +48,12 @@ class RingRender {
       slot.rows.resize(frameBytes);
       slot.times = std::make_unique<FrameTimes>();
     }
-    prepared_.assign(static_cast<size_t>(groupCount_), 0);
-    bandsDone_.assign(static_cast<size_t>(groupCount_), 0);
+    prepared_ = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(groupCount_));
+    bandsDone_ = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(groupCount_));
+    for (int g = 0; g < groupCount_; ++g) {
+      prepared_[static_cast<size_t>(g)].store(0);
+      bandsDone_[static_cast<size_t>(g)].store(0);
+    }
     handed_.assign(static_cast<size_t>(groupCount_), 0);
     ready_.assign(static_cast<size_t>(total_), false);
     outputsDone_.assign(static_cast<size_t>(total_), 0);
@@ -93,8 +97,8 @@ class RingRender {
       const int k = first_ + index;
       PrepareFrameTimes(FrameTime(k, n_), static_cast<uint16_t>(k - 1), *SlotOf(index).times);
     }
+    if (part < FramesIn(group)) prepared_[static_cast<size_t>(group)].fetch_add(1);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (part < FramesIn(group)) ++prepared_[static_cast<size_t>(group)];
     changed_.notify_all();
   }
 
@@ -113,17 +117,21 @@ class RingRender {
       }
       ComputeRows(jobs, count, firstRow, lastRow, thread);
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (++bandsDone_[static_cast<size_t>(group)] == bandCount_) {
+    if (bandsDone_[static_cast<size_t>(group)].fetch_add(1) + 1 == bandCount_) {
+      std::unique_lock<std::mutex> lock(mutex_);
       for (int j = 0; j < FramesIn(group); ++j) {
         const int index = group * groupFrames_ + j;
         ready_[static_cast<size_t>(index)] = true;
         if (outputs_.anyOrder) queue_.push_back(index);
         if (needs_ == 0) Handed(index);
       }
+      mayHandOver_ = true;
       changed_.notify_all();
+      HandOver(lock);
+    } else if (mayHandOver_.load()) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      HandOver(lock);
     }
-    HandOver(lock);
   }
 
   // Hands over what is ready, as far as the outputs' order allows; the lock is held between.
@@ -140,6 +148,9 @@ class RingRender {
         queue_.pop_front();
         ++writing_;
       } else {
+        // A hint for the threads that look without the lock; whoever makes work sets it again.
+        mayHandOver_ = !queue_.empty() || (outputs_.inOrder && nextInOrder_ < total_ &&
+                                           ready_[static_cast<size_t>(nextInOrder_)]);
         return;
       }
       if (!Skipped(index)) {
@@ -174,6 +185,8 @@ class RingRender {
   // thread sits idle while finished frames wait.
   template <class Condition>
   void WaitUntil(Condition condition) {
+    // Most tasks find their condition met and nothing to hand over: they take no lock.
+    if (condition() && !mayHandOver_.load()) return;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       HandOver(lock);
@@ -194,15 +207,17 @@ class RingRender {
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<int> prepared_;
-  std::vector<int> bandsDone_;
+  // Read without the lock by the conditions of WaitUntil.
+  std::unique_ptr<std::atomic<int>[]> prepared_;
+  std::unique_ptr<std::atomic<int>[]> bandsDone_;
+  std::atomic<bool> mayHandOver_{false};
   std::vector<int> handed_;
   std::vector<bool> ready_;
   std::vector<uint8_t> outputsDone_;
   int needs_ = 0;
   std::deque<int> queue_;
-  int handedGroups_ = 0;
-  int handedTotal_ = 0;
+  std::atomic<int> handedGroups_{0};
+  std::atomic<int> handedTotal_{0};
   int nextInOrder_ = 0;
   bool delivering_ = false;
   int writing_ = 0;
