@@ -2,6 +2,7 @@
 #include "tools/render_frames.h"
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -34,7 +35,16 @@ bool BuildFrameFile(const FrameView& frame, std::vector<uint8_t>& file) {
   for (int row = 1; row <= fh; ++row) {
     const uint8_t* in = frame.rows + static_cast<size_t>(row - 1) * fw * 4;
     uint8_t* out = file.data() + BmpFileRowOffset(fw, fh, row);
-    for (int x = 0; x < fw; ++x, in += 4, out += 3) {
+    int x = 0;
+    // Two pixels at a time: their six colour bytes out of one 8-byte word. The store writes
+    // eight bytes, so the last pair of a row goes the plain way and padding stays untouched.
+    for (; x + 3 <= fw; x += 2, in += 8, out += 6) {
+      uint64_t pair;
+      std::memcpy(&pair, in, 8);
+      const uint64_t packed = (pair & 0xFFFFFFu) | ((pair >> 8) & 0xFFFFFF000000u);
+      std::memcpy(out, &packed, 8);
+    }
+    for (; x < fw; ++x, in += 4, out += 3) {
       out[0] = in[0];
       out[1] = in[1];
       out[2] = in[2];
