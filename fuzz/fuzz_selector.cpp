@@ -16,6 +16,7 @@
 #include "platform/host/headless_test.h"
 #include "platform/host/key_codes.h"
 #include "platform/mouse.h"
+#include "platform/private_folders.h"
 #include "platform/settings.h"
 #include "platform/vga_screen.h"
 #include "selector/file_selector.h"
@@ -33,7 +34,6 @@ void BuildTree(const fs::path& root) {
   fs::create_directories(d / "Another Folder");
   fs::create_directories(root / "e" / "pics");
   fs::create_directories(root / "c");
-  fs::create_directories(root / "lists");
   for (int i = 0; i < 20; ++i) std::ofstream(d / ("PIC" + std::to_string(i) + ".BMP")) << "x";
   for (const char* name : {"face.bmp", "Long Name Picture.bmp", "Long Name Picture 2.bmp", "\xc3\xbcmlaut.bmp",
                            "PROJECT.QVX", "a.b.c", "sub/deep.bmp", "Another Folder/x.qvx"})
@@ -61,15 +61,18 @@ void StartOnce() {
   started = true;
   const fs::path root = fuzz::ScratchFolder();
   BuildTree(root);
+  // The list files go where the program's own go: a private folder, which no listing shows.
+  const fs::path lists = root / "c" / "QVFUZZ01";
+  fs::create_directories(lists);
+  if (!MarkPrivateFolder(lists.string())) __builtin_trap();
   TreeEntries = EntriesBelow(root);
   HostSettings s = Settings();
   s.driveFolders = {};
   s.driveFolders['C' - 'A'] = (root / "c").string();
   s.driveFolders['D' - 'A'] = (root / "d").string();
   s.driveFolders['E' - 'A'] = (root / "e").string();
-  s.driveFolders['F' - 'A'] = (root / "lists").string();
   OverrideSettings(s);
-  OverrideSelectorListFolder("F:\\");
+  OverrideSelectorListFolder("C:\\QVFUZZ01\\");
   HostSetScriptEndHandlerForTest(ScriptDidNotEnd);
 }
 
