@@ -304,6 +304,10 @@ void SynthesizeRowFromSums(const FrameTimes& times, const PixelSum* sums, int ro
     py = std::min(std::max(py, int64_t{1}), h);
     return image + static_cast<size_t>(py - 1) * stride + static_cast<size_t>(px - 1) * 3;
   };
+  // Before the blend window the frame is the start image's colours (Round(s * 1 + e * 0) = s),
+  // after it the end image's: no table is needed there.
+  const bool startAlone = times.a == 0 && times.b == 1;
+  const bool endAlone = times.a == 1 && times.b == 0;
   // An undisplaced pixel reads its own source position, which lies in the images for every
   // frame size the program makes; other sizes take the clamped way.
   const bool inside = y >= 1 && y <= h && int64_t{scale} * App.frameWidth <= w;
@@ -326,8 +330,15 @@ void SynthesizeRowFromSums(const FrameTimes& times, const PixelSum* sums, int ro
       ps = at(view.start, x - d[0], y - d[1]);
       pe = at(view.end, x + d[2], y + d[3]);
     }
-    const uint32_t pixel = uint32_t{colour[ps[0] * 256 + pe[0]]} | uint32_t{colour[ps[1] * 256 + pe[1]]} << 8 |
-                           uint32_t{colour[ps[2] * 256 + pe[2]]} << 16;
+    uint32_t pixel;
+    if (startAlone) {
+      pixel = uint32_t{ps[0]} | uint32_t{ps[1]} << 8 | uint32_t{ps[2]} << 16;
+    } else if (endAlone) {
+      pixel = uint32_t{pe[0]} | uint32_t{pe[1]} << 8 | uint32_t{pe[2]} << 16;
+    } else {
+      pixel = uint32_t{colour[ps[0] * 256 + pe[0]]} | uint32_t{colour[ps[1] * 256 + pe[1]]} << 8 |
+              uint32_t{colour[ps[2] * 256 + pe[2]]} << 16;
+    }
     std::memcpy(out, &pixel, 4);
   }
 }
