@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -420,10 +421,37 @@ class Writer {
 
   void AskBaseName() {
     LetDialogOpen();
-    if (rng_.Chance(20)) return Key("Esc");
+    // The name question stands at H/2; its Ok and Cancel take the place of Enter and Esc.
+    const int y = Height / 2;
+    if (rng_.Chance(20)) return rng_.Chance(50) ? Key("Esc") : ClickAt(Width / 2 + 130, y + 34);
     Key("Backspace Backspace Backspace Backspace Backspace Backspace");
     Type(BaseName());
-    Key(rng_.Chance(80) ? "Enter" : "kpEnter");
+    if (rng_.Chance(25)) ClickAt(Width / 2 + 69, y + 34);
+    else Key(rng_.Chance(80) ? "Enter" : "kpEnter");
+  }
+
+  // ---- Number questions, at H/2 - 10 ------------------------------------------------
+  int NumberY() const { return Height / 2 - 10; }
+
+  // A number typed and taken by Enter or Ok, sometimes after input the dialog refuses with a
+  // beep: a letter, a cursor key, a function key, a click beside it.
+  void AnswerNumber(int n) {
+    if (rng_.Chance(20)) {
+      switch (rng_.Below(4)) {
+        case 0: Key("a"); break;
+        case 1: Key("Left"); break;
+        case 2: Key("F3"); break;
+        default: ClickAt(rng_.Below(Width / 2 - 180), rng_.Below(Height)); break;
+      }
+    }
+    Type(std::to_string(n));
+    if (rng_.Chance(25)) ClickAt(Width / 2 + 69, NumberY() + 34);
+    else Key("Enter");
+  }
+
+  void CancelNumber() {
+    if (rng_.Chance(30)) ClickAt(Width / 2 + 130, NumberY() + 34);
+    else Key("Esc");
   }
 
   void SaveAllAction() {
@@ -435,13 +463,17 @@ class Writer {
   // A frame number 0 ... N, typed or, by Esc, 0.
   int AskFrame() {
     LetDialogOpen();
+    // A number past the last frame is asked again.
+    if (rng_.Chance(10)) {
+      AnswerNumber(rng_.Between(options_.frames + 1, 9999));
+      LetDialogOpen();
+    }
     if (rng_.Chance(15)) {
-      Key("Esc");
+      CancelNumber();
       return 0;
     }
     const int n = rng_.Between(0, options_.frames);
-    Type(std::to_string(n));
-    Key("Enter");
+    AnswerNumber(n);
     return n;
   }
 
@@ -455,15 +487,19 @@ class Writer {
 
   // ---- Options, Info, Help ------------------------------------------------------------
   // One question: Esc keeps the value shown, or a number from the range is typed.
-  int AskOption(int current, int low, int high) {
+  // A refused answer is asked again, with the refused number as the one Esc would keep: a
+  // good number follows it.
+  int AskOption(int current, int low, int high, std::initializer_list<int> refused) {
     LetDialogOpen();
-    if (rng_.Chance(30)) {
-      Key("Esc");
+    if (rng_.Chance(12)) {
+      AnswerNumber(*(refused.begin() + rng_.Below(static_cast<int>(refused.size()))));
+      LetDialogOpen();
+    } else if (rng_.Chance(30)) {
+      CancelNumber();
       return current;
     }
     const int n = rng_.Between(low, high);
-    Type(std::to_string(n));
-    Key("Enter");
+    AnswerNumber(n);
     return n;
   }
 
@@ -474,10 +510,10 @@ class Writer {
     const OptionValues before = options_;
     // Few frames at most, so that the sanitizer build computes them in good time; the blend
     // window stays valid whichever answers come, so no question is asked twice.
-    options_.frames = AskOption(options_.frames, 3, 6);
-    options_.scale = AskOption(options_.scale, 1, 2);
-    options_.startBlend = AskOption(options_.startBlend, 0, 400);
-    options_.endBlend = AskOption(options_.endBlend, 500, 1000);
+    options_.frames = AskOption(options_.frames, 3, 6, {0, 2, 101, 9999});
+    options_.scale = AskOption(options_.scale, 1, 2, {0, 256, 9999});
+    options_.startBlend = AskOption(options_.startBlend, 0, 400, {1000, 4321});
+    options_.endBlend = AskOption(options_.endBlend, 500, 1000, {0, 1001, 9999});
     if (!(options_ == before)) computed_ = Known::No;
   }
 
