@@ -412,6 +412,13 @@ void SynthesizeRowFromZone(const FrameTimes& times, const RowZone& zone, int row
 // 40 bits), so their double sum lies within 2^-44 of the extended one; only sums that close
 // to a half are taken through the extended steps.
 void FillColourTable(FrameTimes& times) {
+  // Outside the blend window Round(s * 1 + e * 0) = s and Round(s * 0 + e * 1) = e exactly.
+  if ((times.a == 0 && times.b == 1) || (times.a == 1 && times.b == 0)) {
+    const bool start = times.b == 1;
+    for (int s = 0; s < 256; ++s)
+      for (int e = 0; e < 256; ++e) times.colour[static_cast<size_t>(s * 256 + e)] = static_cast<uint8_t>(start ? s : e);
+    return;
+  }
   const double a = static_cast<double>(times.a);
   const double b = static_cast<double>(times.b);
   const bool estimable = a == times.a && b == times.b && std::fabs(a) <= 1 && std::fabs(b) <= 1;

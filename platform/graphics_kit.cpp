@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 #include <cstddef>
 
 #include "platform/font.h"
@@ -234,6 +235,23 @@ void FillBox(int x, int y, int w, int h, uint8_t blue, uint8_t green, uint8_t re
 
 namespace {
 
+// count pixels of blue, green, red and a fourth byte, copied with the fourth byte cleared, four
+// at a time in the unit's 16-byte lanes.
+void CopyMasked(const uint8_t* in, uint8_t* out, size_t count) {
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_and_si128(v, colour));
+  }
+  for (; i < count; ++i) {
+    uint32_t v;
+    std::memcpy(&v, in + 4 * i, 4);
+    v &= 0xFFFFFFu;
+    std::memcpy(out + 4 * i, &v, 4);
+  }
+}
+
 // The part of columns x ... x + w - 1 of row y that lies on the surface (guard column and
 // row included): one check for a whole row instead of one a pixel. False when none does.
 bool RowOnSurface(const ScreenState& s, long long x, long long y, long long w, long long& first,
@@ -264,10 +282,7 @@ void ReadScreenBlock(int x, int y, int w, int h, void* buffer) {
     const uint32_t* p = &s.trueColor[static_cast<size_t>(y + row) * static_cast<size_t>(s.width + 1) +
                                      static_cast<size_t>(first)];
     uint8_t* o = out + static_cast<size_t>(first - x) * 4;
-    for (long long col = first; col <= last; ++col, ++p, o += 4) {
-      const uint32_t v = *p & 0xFFFFFFu;
-      std::memcpy(o, &v, 4);
-    }
+    CopyMasked(reinterpret_cast<const uint8_t*>(p), o, static_cast<size_t>(last - first + 1));
   }
 }
 
@@ -281,12 +296,8 @@ void WriteScreenBlock(int x, int y, int w, int h, const void* buffer) {
     if (!RowOnSurface(s, x, y + row, w, first, last)) continue;
     uint32_t* p = &s.trueColor[static_cast<size_t>(y + row) * static_cast<size_t>(s.width + 1) +
                                static_cast<size_t>(first)];
-    const uint8_t* i = in + static_cast<size_t>(first - x) * 4;
-    for (long long col = first; col <= last; ++col, ++p, i += 4) {
-      uint32_t v;
-      std::memcpy(&v, i, 4);
-      *p = v & 0xFFFFFFu;  // the fourth byte is not a colour
-    }
+    // The fourth byte of each pixel is not a colour.
+    CopyMasked(in + static_cast<size_t>(first - x) * 4, reinterpret_cast<uint8_t*>(p), static_cast<size_t>(last - first + 1));
   }
   ++s.changes;
 }
