@@ -224,6 +224,21 @@ const PixelSum* SumsOfRow(int row, Scratch& s) {
   return s.sums.data();
 }
 
+// Both exact paths end alike: the four sums scaled by f in stored steps (left alone when f is
+// 0), then rounded as the screen path rounds them.
+void ScaleAndRound(Real f, Real sxA, Real syA, Real sxB, Real syB, int64_t rounded[4]) {
+  if (f != 0) {
+    sxA = StoreReal(sxA * f);
+    syA = StoreReal(syA * f);
+    sxB = StoreReal(sxB * f);
+    syB = StoreReal(syB * f);
+  }
+  rounded[0] = RoundEven(sxA);
+  rounded[1] = RoundEven(syA);
+  rounded[2] = RoundEven(sxB);
+  rounded[3] = RoundEven(syB);
+}
+
 // The displacements of one pixel by the steps as stored, every point looked at again: the
 // rare pixel whose estimate lies too close to a half.
 void ExactPixelDisplacements(const FrameTimes& times, int32_t x, int32_t y, int64_t rounded[4]) {
@@ -241,17 +256,8 @@ void ExactPixelDisplacements(const FrameTimes& times, int32_t x, int32_t y, int6
     sxB = StoreReal(sxB + fb * vx);
     syB = StoreReal(syB + fb * vy);
   }
-  if (w > 0.005L) {
-    const Real f = StoreReal(1.0L / w);
-    sxA = StoreReal(sxA * f);
-    syA = StoreReal(syA * f);
-    sxB = StoreReal(sxB * f);
-    syB = StoreReal(syB * f);
-  }
-  rounded[0] = RoundEven(sxA);
-  rounded[1] = RoundEven(syA);
-  rounded[2] = RoundEven(sxB);
-  rounded[3] = RoundEven(syB);
+  // A weight sum this small leaves the sums as they are: dividing would only magnify noise.
+  ScaleAndRound(w > 0.005L ? StoreReal(1.0L / w) : Real{0}, sxA, syA, sxB, syB, rounded);
 }
 
 // A row from the pixel sums: four products per pixel, the stored steps only where the bound
@@ -357,17 +363,7 @@ void ExactZoneDisplacements(const FrameTimes& times, const RowZone& zone, size_t
     sxB = StoreReal(sxB + fb * vx);
     syB = StoreReal(syB + fb * vy);
   }
-  if (zone.scale[column] != 0) {
-    const Real f = zone.scale[column];
-    sxA = StoreReal(sxA * f);
-    syA = StoreReal(syA * f);
-    sxB = StoreReal(sxB * f);
-    syB = StoreReal(syB * f);
-  }
-  rounded[0] = RoundEven(sxA);
-  rounded[1] = RoundEven(syA);
-  rounded[2] = RoundEven(sxB);
-  rounded[3] = RoundEven(syB);
+  ScaleAndRound(zone.scale[column], sxA, syA, sxB, syB, rounded);
 }
 
 void ZoneDisplacements(const FrameTimes& times, const RowZone& zone, size_t column, int64_t rounded[4]) {
