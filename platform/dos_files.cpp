@@ -123,7 +123,7 @@ bool TruncateExisting(const DosTarget& target, int& fd) {
 
 // The temporary of a whole-file save, with the permissions of the file it will replace.
 bool CreateTemporary(const DosTarget& target, const std::string& finalPath, int& fd, int& slot) {
-  if (!CreateStagedTemporary(HostPathOf(target.folder), finalPath, fd, slot)) {
+  if (!CreateStagedTemporary(finalPath, 0644, fd, slot)) {
     FileError = DosErrorOf(errno, true);
     return false;
   }

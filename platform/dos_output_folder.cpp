@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/dos_output_folder.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
@@ -54,26 +51,6 @@ uint8_t TargetName(const OutputFolder& folder, const std::string& name, std::str
   return DosError::None;
 }
 
-// A private name beside the file, noted before it exists: a signal that comes between the
-// creation and the note would leave it behind. -1 with errno set when none could be made.
-int CreateTemporary(const OutputFolder& folder, const std::string& hostName, std::string& temporary) {
-  static std::atomic<unsigned> serial{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = HostJoin(folder.hostDir, "." + hostName + "." + std::to_string(getpid()) + "-" +
-                                             std::to_string(++serial));
-    BeginTemporaryCreation();
-    if (folder.temporaryNoted) folder.temporaryNoted(temporary, true);
-    const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    const int cause = errno;
-    EndTemporaryCreation();
-    if (fd >= 0) return fd;
-    if (folder.temporaryNoted) folder.temporaryNoted(temporary, false);
-    errno = cause;
-    if (cause != EEXIST) return -1;
-  }
-  return -1;
-}
-
 }  // namespace
 
 bool OpenOutputFolder(const std::string& dosPath, OutputFolder& folder, uint8_t& error) {
@@ -92,10 +69,10 @@ uint8_t WriteWholeFile(const OutputFolder& folder, const std::string& name, cons
                        size_t size) {
   std::string hostName;
   if (const uint8_t refused = TargetName(folder, name, hostName); refused != DosError::None) return refused;
-  if (InjectedCreateFailure()) return DosErrorOf(ENOSPC, true);
-  std::string temporary;
-  const int fd = CreateTemporary(folder, hostName, temporary);
-  if (fd < 0) return DosErrorOf(errno, true);
+  int fd = -1;
+  int slot = -1;
+  // Private while it grows; the file gets the folder's permissions only when it is whole.
+  if (!CreateStagedTemporary(HostJoin(folder.hostDir, hostName), 0600, fd, slot)) return DosErrorOf(errno, true);
   int hostError = 0;
   bool ok = fchmod(fd, static_cast<mode_t>(folder.permissions)) == 0 || (hostError = errno, false);
   ok = ok && WriteAll(fd, static_cast<const uint8_t*>(bytes), size, hostError);
@@ -103,15 +80,11 @@ uint8_t WriteWholeFile(const OutputFolder& folder, const std::string& name, cons
     ok = false;
     hostError = errno;
   }
-  if (ok && InjectedCommitFailure()) {
-    ok = false;
-    hostError = ENOSPC;
-  }
-  if (ok && rename(temporary.c_str(), HostJoin(folder.hostDir, hostName).c_str()) != 0) {
+  if (!ok) {
+    AbandonStaged(slot);
+  } else if (!CommitStaged(slot)) {
     ok = false;
     hostError = errno;
   }
-  if (!ok) unlink(temporary.c_str());
-  if (folder.temporaryNoted) folder.temporaryNoted(temporary, false);
   return ok ? uint8_t{DosError::None} : WriteErrorOf(hostError);
 }

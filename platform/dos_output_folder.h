@@ -4,7 +4,6 @@
 // any number of threads at once, each file complete under its name or not changed at all.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +13,6 @@ struct OutputFolder {
   std::string hostDir;
   std::vector<FolderEntry> entries;  // as listed when the folder was opened
   unsigned permissions = 0644;       // what a new file gets, the creation mask applied
-  // Told of each private name when it is made (true) and before it goes (false), so that an
-  // interrupted run can remove it; called on the writing thread.
-  std::function<void(const std::string& hostPath, bool made)> temporaryNoted;
 };
 
 // Finds and lists the folder a DOS path names; false with the DOS error code when it does not

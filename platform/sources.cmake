@@ -22,6 +22,7 @@ set(QV_PLATFORM_SOURCES
   platform/host/script.cpp
   platform/host/speaker.cpp
   platform/keyboard.cpp
+  platform/loadable_module.cpp
   platform/mouse.cpp
   platform/platform_init.cpp
   platform/png_writer.cpp
@@ -30,6 +31,7 @@ set(QV_PLATFORM_SOURCES
   platform/screen_state.cpp
   platform/settings.cpp
   platform/staged_files.cpp
+  platform/terminal_info.cpp
   platform/termination.cpp
   platform/text_screen.cpp
   platform/vga_screen.cpp

@@ -11,99 +11,151 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/dos_handles.h"
 #include "platform/write_faults.h"
 
 namespace {
 
-// One slot per DOS handle is enough: every staged file holds a handle while it is open.
-struct Slot {
-  // Set only once path names a file that may exist, cleared only once it cannot; a signal
-  // handler may read path whenever armed is set.
-  std::atomic<int> armed{0};
-  bool taken = false;
-  pid_t owner = 0;  // a forked child must not remove its parent's saves
-  uint16_t handle = 0;
-  char path[PATH_MAX] = {};
-  std::string finalPath;
+enum SlotState : int {
+  Free,
+  Claimed,  // one thread prepares the slot; nothing of it exists on disk
+  Armed,    // path names a file that may exist; a signal handler may remove it at any moment
 };
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the flags");
 
-std::array<Slot, MaxOpenFiles> Slots;
+struct Slot {
+  std::atomic<int> state{Free};
+  std::atomic<pid_t> owner{0};  // a forked child must not remove its parent's saves
+  std::atomic<int> handle{-1};  // the DOS handle it is bound to, -1 for none
+  // Written only while the slot is Claimed, so that the handler never reads a path being made.
+  char path[PATH_MAX] = {};
+  std::string finalPath;  // used only by the thread that holds the slot
+};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
+              "the signal handler reads the slots");
+
+std::array<Slot, MaxStagedFiles> Slots;
 std::atomic<int> Creating{0};
 std::atomic<int> Ending{0};
+std::atomic<unsigned> Serial{0};
 
-void UnlinkArmed(void (*alsoRemove)()) {
-  for (Slot& slot : Slots)
-    if (slot.armed.load() != 0) unlink(slot.path);
-  if (alsoRemove != nullptr) alsoRemove();
-}
-unsigned Counter = 0;
-
-int FreeSlot() {
-  for (size_t i = 0; i < Slots.size(); ++i)
-    if (!Slots[i].taken) return static_cast<int>(i);
+// Lock-free, so that any number of threads may stage at once without losing a slot.
+int ClaimSlot() {
+  for (size_t i = 0; i < Slots.size(); ++i) {
+    int expected = Free;
+    if (Slots[i].state.compare_exchange_strong(expected, Claimed)) return static_cast<int>(i);
+  }
   return -1;
 }
 
-// ".qv" and the process id keep the names of two programs saving into one folder apart; the
-// leading dot keeps the temporary out of the DOS listings.
-std::string TemporaryName() {
-  return ".qv" + std::to_string(getpid()) + "-" + std::to_string(++Counter) + ".tmp";
+void Release(Slot& slot) {
+  slot.handle.store(-1);
+  slot.finalPath.clear();
+  slot.state.store(Free);
 }
 
-void Release(Slot& slot) {
-  slot.armed.store(0);
-  slot.taken = false;
-  slot.finalPath.clear();
+bool OwnArmed(const Slot& slot) { return slot.state.load() == Armed && slot.owner.load() == getpid(); }
+
+void UnlinkArmed() {
+  for (const Slot& slot : Slots)
+    if (OwnArmed(slot)) unlink(slot.path);
+}
+
+// Brackets the creation of a noted temporary: the clean-up of a signal waits until no creation
+// is under way, so that no file comes into being after it has looked. A thread that begins
+// after the signal waits for the end.
+void BeginCreation() {
+  Creating.fetch_add(1);
+  if (Ending.load() == 0) return;
+  Creating.fetch_sub(1);
+  for (;;) pause();  // the handler's thread is ending the process
+}
+
+void EndCreation() { Creating.fetch_sub(1); }
+
+// Beside the final name, so that the rename stays within one file system; hidden, so that
+// neither a DOS listing nor a file manager offers it while it grows. The process id and a
+// serial keep two writers of one name apart, ".part" says what it is to whoever finds it.
+std::string TemporaryPath(const std::string& finalPath) {
+  const size_t cut = finalPath.rfind('/');
+  const size_t nameStart = cut == std::string::npos ? 0 : cut + 1;
+  // A long name is cut short, so that the temporary's name still fits in a folder (255 bytes).
+  constexpr size_t NameBytes = 200;
+  std::string path = finalPath.substr(0, nameStart);
+  path += '.';  // appended, never prepended: GCC 12 at -O3 misreads a prepend
+  path.append(finalPath, nameStart, NameBytes);
+  path += '.';
+  path += std::to_string(getpid());
+  path += '-';
+  path += std::to_string(Serial.fetch_add(1) + 1);
+  path += ".part";
+  return path;
+}
+
+// Makes the file at the slot's path, armed before it exists: a signal in between unlinks a
+// name nobody holds. errno set when it failed.
+int OpenArmed(Slot& slot, unsigned mode) {
+  BeginCreation();
+  slot.state.store(Armed);
+  const int fd = open(slot.path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, static_cast<mode_t>(mode));
+  const int cause = errno;
+  EndCreation();
+  if (fd < 0) slot.state.store(Claimed);
+  errno = cause;
+  return fd;
 }
 
 }  // namespace
 
-bool CreateStagedTemporary(const std::string& folder, const std::string& finalPath, int& fd, int& slotIndex) {
-  slotIndex = FreeSlot();
+bool CreateStagedTemporary(const std::string& finalPath, unsigned mode, int& fd, int& slotIndex) {
+  fd = -1;
+  slotIndex = ClaimSlot();
   if (slotIndex < 0) {
     errno = EMFILE;
     return false;
   }
-  if (InjectedCreateFailure()) {
-    errno = ENOSPC;
-    return false;
-  }
   Slot& slot = Slots[static_cast<size_t>(slotIndex)];
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + TemporaryName();
+  slot.owner.store(getpid());
+  int cause = InjectedCreateFailure() ? ENOSPC : EEXIST;
+  for (int attempt = 0; attempt < 100 && cause == EEXIST; ++attempt) {
+    const std::string path = TemporaryPath(finalPath);
     if (path.size() >= sizeof slot.path) {
-      errno = ENAMETOOLONG;
-      return false;
+      cause = ENAMETOOLONG;
+      break;
     }
     std::memcpy(slot.path, path.c_str(), path.size() + 1);
-    // Armed before the file exists: a signal in between unlinks a name nobody holds.
-    BeginTemporaryCreation();
-    slot.armed.store(1);
-    fd = open(slot.path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
-    const int opened = errno;
-    EndTemporaryCreation();
-    errno = opened;
+    fd = OpenArmed(slot, mode);
     if (fd >= 0) {
-      slot.taken = true;
-      slot.owner = getpid();
       slot.finalPath = finalPath;
       return true;
     }
-    const int cause = errno;
-    slot.armed.store(0);
-    errno = cause;
-    if (cause != EEXIST) return false;
+    cause = errno;
   }
+  Release(slot);
+  slotIndex = -1;
+  errno = cause;
   return false;
 }
 
-void StageHandle(int slot, uint16_t handle) { Slots[static_cast<size_t>(slot)].handle = handle; }
+FILE* CreateStagedStream(const std::string& finalPath, int& slot) {
+  int fd = -1;
+  if (!CreateStagedTemporary(finalPath, 0666, fd, slot)) return nullptr;
+  FILE* stream = fdopen(fd, "wb");
+  if (stream == nullptr) {
+    const int cause = errno;
+    close(fd);
+    AbandonStaged(slot);
+    slot = -1;
+    errno = cause;
+  }
+  return stream;
+}
+
+std::string StagedTemporaryPath(int slot) { return Slots[static_cast<size_t>(slot)].path; }
+
+void StageHandle(int slot, uint16_t handle) { Slots[static_cast<size_t>(slot)].handle.store(handle); }
 
 int StagedSlotOf(uint16_t handle) {
   for (size_t i = 0; i < Slots.size(); ++i)
-    if (Slots[i].taken && Slots[i].handle == handle) return static_cast<int>(i);
+    if (Slots[i].state.load() == Armed && Slots[i].handle.load() == handle) return static_cast<int>(i);
   return -1;
 }
 
@@ -129,29 +181,21 @@ void AbandonStaged(int slotIndex) {
 
 void AbandonAllStaged() {
   for (size_t i = 0; i < Slots.size(); ++i) {
-    if (!Slots[i].taken || Slots[i].owner != getpid()) continue;
-    if (const int fd = HostDescriptor(Slots[i].handle); fd >= 0) {
-      ReleaseHandle(Slots[i].handle);
+    const int handle = Slots[i].handle.load();
+    if (!OwnArmed(Slots[i]) || handle < 0) continue;
+    if (const int fd = HostDescriptor(static_cast<uint16_t>(handle)); fd >= 0) {
+      ReleaseHandle(static_cast<uint16_t>(handle));
       close(fd);
     }
     AbandonStaged(static_cast<int>(i));
   }
 }
 
-void BeginTemporaryCreation() {
-  Creating.fetch_add(1);
-  if (Ending.load() == 0) return;
-  Creating.fetch_sub(1);
-  for (;;) pause();  // the handler's thread is ending the process
-}
-
-void EndTemporaryCreation() { Creating.fetch_sub(1); }
-
-void AbandonAllStagedFromSignal(void (*alsoRemove)()) {
+void AbandonAllStagedFromSignal() {
   Ending.store(1);
-  UnlinkArmed(alsoRemove);
+  UnlinkArmed();
   // A thread inside open() makes its file even while the process ends; wait for it (1 s at most).
   const timespec pause{0, 1000000};
   for (int waited = 0; Creating.load() > 0 && waited < 1000; ++waited) nanosleep(&pause, nullptr);
-  UnlinkArmed(alsoRemove);
+  UnlinkArmed();
 }

@@ -2,13 +2,29 @@
 #pragma once
 // Files written whole or not at all: a hidden temporary beside the final name that takes the
 // final name only once it is complete and closed. Its path is kept where a signal handler
-// can remove it without allocating anything.
+// can remove it without allocating anything. Safe from any number of threads at once.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
-// Creates the temporary for finalPath in folder and ties it to the DOS handle the caller
-// registers fd under (StageHandle). False with errno set when nothing could be created.
-bool CreateStagedTemporary(const std::string& folder, const std::string& finalPath, int& fd, int& slot);
+#include "platform/dos_handles.h"
+
+// Every DOS handle, one file for each thread the renderer may write with, and the exports of
+// a run (GIF, video, sheet, a PNG frame, an imported picture or project) beside them. When all
+// are in use a new temporary is refused: an unnoted one could outlive an interrupted run.
+constexpr int MaxWritingThreads = 256;
+constexpr int MaxStagedExports = 8;
+constexpr int MaxStagedFiles = MaxOpenFiles + MaxWritingThreads + MaxStagedExports;
+
+// Creates the temporary for finalPath in the same folder, noted for removal before it exists,
+// with permissions mode (the creation mask applied). False with errno set when nothing was
+// created: EMFILE when every slot is in use. slot names the temporary from then on.
+bool CreateStagedTemporary(const std::string& finalPath, unsigned mode, int& fd, int& slot);
+// The same for a tool's file, as a stream open for writing; the new file's permissions are
+// those fopen gives. nullptr with errno set when nothing was created.
+FILE* CreateStagedStream(const std::string& finalPath, int& slot);
+// Where the slot's temporary is, for a library that opens the file by its name.
+std::string StagedTemporaryPath(int slot);
 // Binds a slot from CreateStagedTemporary to the DOS handle its descriptor got.
 void StageHandle(int slot, uint16_t handle);
 // The slot a DOS handle is staged in, or -1 for a handle written in place.
@@ -18,14 +34,10 @@ int StagedSlotOf(uint16_t handle);
 bool CommitStaged(int slot);
 // Removes the slot's temporary and frees the slot.
 void AbandonStaged(int slot);
-// Removes every temporary still open; what an ending process leaves behind is whole.
+// Closes the DOS handles still staged and removes their temporaries; what an ending program
+// leaves behind is whole. Temporaries of other threads are theirs to finish.
 void AbandonAllStaged();
-// Brackets the creation of any temporary already noted for removal (here, or by a tool's own
-// list): the clean-up of a signal waits until no creation is under way, so that no file comes
-// into being after it has looked. A thread that begins after the signal waits for the end.
-void BeginTemporaryCreation();
-void EndTemporaryCreation();
 // From a signal handler, with other threads still running: no new temporary is begun, and
-// every noted one is removed (those of alsoRemove too, which may be null) once none is being
-// created. Only unlinks, on paths prepared beforehand.
-void AbandonAllStagedFromSignal(void (*alsoRemove)());
+// every one this process noted is removed once none is being created. Only unlinks, on
+// paths prepared beforehand.
+void AbandonAllStagedFromSignal();

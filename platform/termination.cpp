@@ -11,19 +11,17 @@
 namespace {
 
 volatile sig_atomic_t Requested = 0;
-void (*volatile AlsoRemove)() = nullptr;
 
 extern "C" void NoteSignal(int signalNumber) { Requested = signalNumber; }
 
 extern "C" void EndAtOnce(int signalNumber) {
-  AbandonAllStagedFromSignal(AlsoRemove);
+  AbandonAllStagedFromSignal();
   _exit(128 + signalNumber);
 }
 
 }  // namespace
 
-void CatchTerminationSignals(TerminationStyle style, void (*alsoRemove)()) {
-  AlsoRemove = alsoRemove;
+void CatchTerminationSignals(TerminationStyle style) {
   struct sigaction action {};
   action.sa_handler = style == TerminationStyle::AtOnce ? EndAtOnce : NoteSignal;
   sigemptyset(&action.sa_mask);

@@ -6,13 +6,12 @@ enum class TerminationStyle {
   // The handler only notes the signal; the program ends at its next look at the input or its
   // next file save (EndIfTerminationRequested), where it is safe to clean up.
   AtNextPoll,
-  // For tools without a polling loop: the handler removes the unfinished saves' temporaries
-  // (paths prepared beforehand) and ends the process at once.
+  // For tools without a polling loop: the handler removes the temporaries of every unfinished
+  // save, from whichever thread (paths prepared beforehand), and ends the process at once.
   AtOnce,
 };
 
-// With AtOnce, alsoRemove (async-signal-safe, may be null) removes what the tool keeps of its own.
-void CatchTerminationSignals(TerminationStyle style, void (*alsoRemove)() = nullptr);
+void CatchTerminationSignals(TerminationStyle style);
 // The signal that asked the process to end, 0 while none has.
 int TerminationSignal();
 // Runs the clean-up of an ending program and exits, when a signal asked for it.

@@ -10,12 +10,12 @@
 #include "files/bmp_file.h"
 #include "platform/dos_files.h"
 #include "platform/settings.h"
+#include "platform/termination.h"
 #include "tools/import_names.h"
 #include "tools/import_options.h"
 #include "tools/import_output.h"
 #include "tools/picture_loader.h"
 #include "tools/printable_name.h"
-#include "tools/temporary_files.h"
 #include "tools/tool_exit.h"
 
 namespace {
@@ -124,7 +124,8 @@ int Import(const ImportOptions& options) {
 }
 
 int Run(int argc, char** argv) {
-  InstallTemporaryCleanup();
+  // An interrupted import leaves the files it finished and nothing of the one it was writing.
+  CatchTerminationSignals(TerminationStyle::AtOnce);
   ImportOptions options;
   std::string error;
   if (!ParseImportOptions(argc, argv, options, error)) return UsageError(error);

@@ -20,15 +20,15 @@
 #include "platform/dos_files.h"
 #include "platform/dos_output_folder.h"
 #include "platform/settings.h"
+#include "platform/terminal_info.h"
+#include "platform/termination.h"
 #include "tools/gif_export.h"
 #include "tools/render_frames.h"
 #include "tools/render_options.h"
 #include "tools/render_project.h"
 #include "tools/printable_name.h"
 #include "tools/sheet_export.h"
-#include "tools/temporary_files.h"
 #include "tools/tool_exit.h"
-#include "tools/terminal.h"
 #include "tools/video_export.h"
 #include "tools/video_module_loader.h"
 
@@ -82,23 +82,12 @@ int ChooseRange(const RenderOptions& options, int& first, int& last) {
   return 0;
 }
 
-// The output folder, found and listed once for the whole run; its frame files' private names
-// are removed when a signal ends the run.
+// The output folder, found and listed once for the whole run.
 bool FindOutputFolder(const std::string& hostFolder, OutputFolder& folder) {
   std::error_code code;
   const std::string dosPath = DosPathFromHost(fs::absolute(hostFolder, code).string());
   uint8_t error = 0;
-  if (dosPath.empty() || !OpenOutputFolder(dosPath, folder, error)) return false;
-  static std::mutex noting;
-  folder.temporaryNoted = [](const std::string& path, bool made) {
-    std::lock_guard<std::mutex> lock(noting);
-    if (made) {
-      RegisterTemporary(path);
-    } else {
-      ForgetTemporary(path);
-    }
-  };
-  return true;
+  return !dosPath.empty() && OpenOutputFolder(dosPath, folder, error);
 }
 
 // Frame k as the engine hands it over.
@@ -222,7 +211,7 @@ int Render(const RenderOptions& options) {
 
 int Run(int argc, char** argv) {
   // Files already written stay; the one being written leaves nothing.
-  InstallTemporaryCleanup();
+  CatchTerminationSignals(TerminationStyle::AtOnce);
   RenderOptions options;
   std::string error;
   if (!ParseRenderOptions(argc, argv, options, error)) return UsageError(error);

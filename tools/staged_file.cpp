@@ -4,12 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
 #include "platform/staged_files.h"
 #include "platform/write_faults.h"
 #include "tools/printable_name.h"
-#include "tools/temporary_files.h"
 
 namespace fs = std::filesystem;
 
@@ -36,39 +34,15 @@ bool StagedFile::Open(const std::string& target, std::string& error) {
     error = shown_ + ": is not a regular file";
     return false;
   }
-  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  // Beside the target, so that the rename stays within one file system; hidden, so that
-  // a file manager does not offer it while it grows.
-  std::random_device random;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char tag[16];
-    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
-    std::string hidden(1, '.');  // appended, never prepended: GCC 12 at -O3 misreads a prepend
-    hidden += path.filename().string();
-    hidden += '.';
-    hidden += tag;
-    hidden += ".part";
-    const fs::path candidate = folder / hidden;
-    // Noted before it exists, so that no signal finds it made but unnoted; "x": never take
-    // over a file that is already there.
-    BeginTemporaryCreation();
-    RegisterTemporary(candidate.string());
-    stream_ = InjectedCreateFailure() ? (errno = ENOSPC, nullptr) : std::fopen(candidate.c_str(), "wbx");
-    const int cause = errno;
-    EndTemporaryCreation();
-    if (stream_ != nullptr) {
-      temporary_ = candidate.string();
-      return true;
-    }
-    ForgetTemporary(candidate.string());
-    if (cause != EEXIST) {
-      error = FileFailure(target, "cannot be created", cause);
-      return false;
-    }
+  stream_ = CreateStagedStream(target_, slot_);
+  if (stream_ == nullptr) {
+    error = FileFailure(target, "cannot be created", errno);
+    return false;
   }
-  error = FileFailure(target, "cannot be created", EEXIST);
-  return false;
+  return true;
 }
+
+std::string StagedFile::TemporaryPath() const { return slot_ >= 0 ? StagedTemporaryPath(slot_) : std::string(); }
 
 void StagedFile::CloseStream() {
   if (stream_ != nullptr) std::fclose(stream_);
@@ -90,29 +64,25 @@ bool StagedFile::Commit(std::string& error) {
   }
   // The test hook of the file layer: the bytes written count against a disk that fills.
   std::error_code code;
-  const uintmax_t size = fs::file_size(temporary_, code);
+  const uintmax_t size = fs::file_size(TemporaryPath(), code);
   if (!code && WriteAllowance(static_cast<size_t>(size)) < size) {
     error = FileFailure(target_, "cannot be written whole", ENOSPC);
     Discard();
     return false;
   }
-  if (InjectedCommitFailure()) code = std::make_error_code(std::errc::no_space_on_device);
-  if (!code) fs::rename(temporary_, target_, code);
-  if (code) {
-    error = shown_ + ": cannot be put in place (" + code.message() + ")";
-    Discard();
+  const bool placed = slot_ >= 0 ? CommitStaged(slot_) : (errno = EBADF, false);
+  const int cause = errno;
+  slot_ = -1;
+  if (!placed) {
+    error = shown_ + ": cannot be put in place (" + std::strerror(cause) + ")";
     return false;
   }
-  ForgetTemporary(temporary_);
-  temporary_.clear();
   return true;
 }
 
 void StagedFile::Discard() {
   CloseStream();
-  if (temporary_.empty()) return;
-  std::error_code code;
-  fs::remove(temporary_, code);
-  ForgetTemporary(temporary_);
-  temporary_.clear();
+  if (slot_ < 0) return;
+  AbandonStaged(slot_);
+  slot_ = -1;
 }

@@ -15,7 +15,7 @@ class StagedFile {
   // Creates the temporary file in the target's folder; false with a message.
   bool Open(const std::string& target, std::string& error);
   FILE* Stream() const { return stream_; }
-  const std::string& TemporaryPath() const { return temporary_; }
+  std::string TemporaryPath() const;
   const std::string& Target() const { return target_; }
   // The target as messages name it.
   const std::string& Shown() const { return shown_; }
@@ -29,7 +29,7 @@ class StagedFile {
  private:
   std::string target_;
   std::string shown_;
-  std::string temporary_;
+  int slot_ = -1;  // of the platform's staged files, -1 while none is open
   FILE* stream_ = nullptr;
 };
 

@@ -1,46 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/video_module_loader.h"
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include <filesystem>
 
+#include "platform/loadable_module.h"
 #include "tools/printable_name.h"
 
 namespace {
 
 const QvVideoModule* loaded = nullptr;
 
-// The loader's reason, without the file's name it usually begins with, which the message has.
-std::string LoaderError(const std::string& path) {
-  const char* text = dlerror();
-  std::string reason = text != nullptr ? text : "unknown reason";
-  if (reason.size() > path.size() + 2 && reason.compare(0, path.size() + 2, path + ": ") == 0)
-    reason.erase(0, path.size() + 2);
-  return PrintableHostName(reason);
-}
-
-std::string RunningBinaryFolder() {
-  char buffer[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return {};
-  return std::filesystem::path(std::string(buffer, static_cast<size_t>(length))).parent_path().string();
-}
-
 // shown names the module in the messages: the file, or where it was looked for.
 const QvVideoModule* Load(const std::string& path, const std::string& shown, std::string& error) {
   if (loaded != nullptr) return loaded;
-  // Every symbol now, so that a module that does not fit fails here and not in mid-video;
-  // FFmpeg's names stay out of the renderer's.
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A module that does not fit fails here and not in mid-video; FFmpeg's names stay out of
+  // the renderer's.
+  std::string reason;
+  LoadableModule* handle = LoadModule(path, reason);
   if (handle == nullptr) {
-    error = shown + " cannot be loaded: " + LoaderError(path);
+    error = shown + " cannot be loaded: " + PrintableHostName(reason);
     return nullptr;
   }
-  dlerror();
-  auto entry = reinterpret_cast<QvVideoModuleEntry>(dlsym(handle, QV_VIDEO_MODULE_ENTRY));
+  auto entry = reinterpret_cast<QvVideoModuleEntry>(ModuleSymbol(handle, QV_VIDEO_MODULE_ENTRY));
   const QvVideoModule* module = entry != nullptr ? entry() : nullptr;
   if (module == nullptr) {
     error = shown + " has no entry " QV_VIDEO_MODULE_ENTRY;
@@ -52,7 +33,7 @@ const QvVideoModule* Load(const std::string& path, const std::string& shown, std
     loaded = module;
     return loaded;
   }
-  dlclose(handle);
+  UnloadModule(handle);
   return nullptr;
 }
 

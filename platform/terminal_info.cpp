@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/terminal.h"
+#include "platform/terminal_info.h"
 
 #include <unistd.h>
 
