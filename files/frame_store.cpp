@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/frame_store.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "lang/texts.h"
+#include "platform/memory_pages.h"
 #include "platform/settings.h"
 #include "platform/text_screen.h"
 
@@ -40,8 +40,8 @@ bool XmsReserve(uint32_t kb) {
   }
   Reserved = true;
   if (kb > Settings().xmsKb || kb == 0) return false;
-  // calloc leaves untouched pages unmapped, so a large block costs only what is used.
-  Block = static_cast<uint8_t*>(std::calloc(kb, 1024));
+  // Untouched pages stay unmapped, so a large block costs only what is used.
+  Block = MapZeroedPages(static_cast<uint64_t>(kb) * 1024);
   if (!Block) return false;
   BlockBytes = static_cast<uint64_t>(kb) * 1024;
   return true;
@@ -61,9 +61,13 @@ bool XmsWrite(uint32_t length, const void* buffer, uint32_t offset) {
   return true;
 }
 
+void XmsPrepare(uint32_t length, uint32_t offset) {
+  if (Block && InsideBlock(length, offset)) PreparePages(Block + offset, length);
+}
+
 bool XmsRelease() {
   if (!Block) return false;
-  std::free(Block);
+  UnmapPages(Block, BlockBytes);
   Block = nullptr;
   BlockBytes = 0;
   return true;

@@ -9,6 +9,8 @@ uint32_t XmsLargestFree();    // KB
 bool XmsReserve(uint32_t kb);
 bool XmsRead(uint32_t length, uint32_t offset, void* buffer);
 bool XmsWrite(uint32_t length, const void* buffer, uint32_t offset);
+// Makes the bytes at offset present ahead of a write that is to come; what they hold stays.
+void XmsPrepare(uint32_t length, uint32_t offset);
 bool XmsRelease();
 // The reserved block itself, for the engine's bulk reads; nullptr before XmsReserve.
 const uint8_t* XmsBlock();

@@ -52,6 +52,7 @@ void ComputeSequence() {
   }
   const int n = App.frameCount;
   ClearScreen();
+  PrepareFrameStore();
   StoreKeyFrame(1);
   DrawProgressOutline();
   EngineBeginSequence();
@@ -60,7 +61,7 @@ void ComputeSequence() {
     SynthesizeFrame(FrameTime(App.frameCounter, n), static_cast<uint16_t>(App.frameCounter - 1));
     ++App.frameCounter;
   }
-  FinishNextFrame();
+  DropFramesAhead();
   EngineEndSequence();
   bool complete = false;
   if (!KeyPressed()) {

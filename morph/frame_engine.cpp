@@ -407,18 +407,20 @@ void SynthesizeRowFromZone(const FrameTimes& times, const RowZone& zone, int row
 // Round(s * B + e * A) for every pair of channels. Both products are exact in doubles (8 by
 // 40 bits), so their double sum lies within 2^-44 of the extended one; only sums that close
 // to a half are taken through the extended steps.
-void FillColourTable(FrameTimes& times) {
+void FillColourTable(FrameTimes& times, int firstStart, int lastStart) {
+  firstStart = std::max(firstStart, 0);
+  lastStart = std::min(lastStart, 255);
   // Outside the blend window Round(s * 1 + e * 0) = s and Round(s * 0 + e * 1) = e exactly.
   if ((times.a == 0 && times.b == 1) || (times.a == 1 && times.b == 0)) {
     const bool start = times.b == 1;
-    for (int s = 0; s < 256; ++s)
+    for (int s = firstStart; s <= lastStart; ++s)
       for (int e = 0; e < 256; ++e) times.colour[static_cast<size_t>(s * 256 + e)] = static_cast<uint8_t>(start ? s : e);
     return;
   }
   const double a = static_cast<double>(times.a);
   const double b = static_cast<double>(times.b);
   const bool estimable = a == times.a && b == times.b && std::fabs(a) <= 1 && std::fabs(b) <= 1;
-  for (int s = 0; s < 256; ++s) {
+  for (int s = firstStart; s <= lastStart; ++s) {
     for (int e = 0; e < 256; ++e) {
       int64_t v = 0;
       if (!estimable || !CertainRound(s * b + e * a, 0x1p-40, v))
@@ -444,6 +446,15 @@ Real FrameTime(int k, int frameCount) {
 }
 
 void PrepareFrameTimes(Real t, uint16_t frameIndex, FrameTimes& times) {
+  PrepareFrameProgress(t, frameIndex, times);
+  FillColourTable(times, 0, 255);
+}
+
+void FillColourTableRows(FrameTimes& times, int firstStart, int lastStart) {
+  FillColourTable(times, firstStart, lastStart);
+}
+
+void PrepareFrameProgress(Real t, uint16_t frameIndex, FrameTimes& times) {
   times.frameIndex = frameIndex;
   if (t <= App.startBlend) {
     times.a = 0;
@@ -478,7 +489,6 @@ void PrepareFrameTimes(Real t, uint16_t frameIndex, FrameTimes& times) {
     times.bounded = times.bounded && times.fa[i] >= 0 && times.fa[i] <= 1 && times.fb[i] >= 0 &&
                     times.fb[i] <= 1;
   }
-  FillColourTable(times);
 }
 
 void KeyFrameRow(uint8_t which, int row, uint8_t* out) {

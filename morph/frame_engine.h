@@ -30,6 +30,10 @@ struct FrameTimes {
 Real FrameTime(int k, int frameCount);
 // The cross-fade weights, each point's progress and the colour table of the frame at t.
 void PrepareFrameTimes(Real t, uint16_t frameIndex, FrameTimes& times);
+// The same in two steps, so that the table can be filled in pieces on several threads: first
+// the weights and progress, then the table's entries for start channels first ... last.
+void PrepareFrameProgress(Real t, uint16_t frameIndex, FrameTimes& times);
+void FillColourTableRows(FrameTimes& times, int firstStart, int lastStart);
 // Row `row` (from 1) of key frame `which` (1: the start image, 2: the end image).
 void KeyFrameRow(uint8_t which, int row, uint8_t* out);
 // Store offset of row `row` (from 1) of frame j + 1; false when it lies outside 32 bits.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "morph/synthesis.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "morph/real48.h"
 #include "morph/worker_pool.h"
 #include "platform/graphics_kit.h"
+#include "platform/memory_pages.h"
 
 namespace {
 
@@ -20,113 +22,215 @@ bool RowsFitRowBuffer() {
          static_cast<size_t>(App.imageWidth) * 3 <= size;
 }
 
-// Screen row of frame row `row` (from 1) during the computation, read back and stored.
-void StoreScreenRow(int frameIndex, int row) {
-  ReadScreenBlock(App.frameOffsetX + 1, row + App.frameOffsetY, App.frameWidth, 1,
-                  App.rowBuffer.data());
+size_t RowBytes() { return static_cast<size_t>(App.frameWidth) * 4; }
+
+// Screen row of frame row `row` (from 1) during the computation, read back through `buffer`
+// (a row long) and stored.
+void StoreScreenRow(int frameIndex, int row, uint8_t* buffer) {
+  ReadScreenBlock(App.frameOffsetX + 1, row + App.frameOffsetY, App.frameWidth, 1, buffer);
   uint32_t offset = 0;
   if (FrameRowOffset(frameIndex, row, offset))
-    XmsWrite(static_cast<uint32_t>(App.frameWidth) * 4, App.rowBuffer.data(), offset);
+    XmsWrite(static_cast<uint32_t>(App.frameWidth) * 4, buffer, offset);
 }
 
-}  // namespace
+// Frame row `row` (from 1), `pixels` long, onto the screen and back into the store.
+void DrawAndStoreRow(int frameIndex, int row, const uint8_t* pixels, uint8_t* buffer) {
+  WriteScreenBlock(App.frameOffsetX + 1, row + App.frameOffsetY, App.frameWidth, 1, pixels);
+  StoreScreenRow(frameIndex, row, buffer);
+}
 
-namespace {
+const uint8_t* FrameRow(const std::vector<uint8_t>& rows, int row) {
+  return rows.data() + (static_cast<size_t>(row) - 1) * RowBytes();
+}
 
-// The frame after the one on screen, computed by the workers while the screen work of the
-// one before goes on; taken when it is the frame asked for next.
-struct NextFrame {
-  bool running = false;
-  Real t = 0;
-  uint16_t frameIndex = 0;
-  FrameTimes times;
-  std::vector<uint8_t> rows;
-  std::function<void(int, int)> task;
+// Rows drawn on the main thread, in order with the progress bar's pieces: those the bar and
+// its outline can reach (a frame as tall as the screen), and the last, whose read-back the row
+// buffer keeps afterwards. Every other row shares no pixel with anything drawn meanwhile, so
+// when it is drawn does not change the screen or the store.
+bool DrawnInOrder(int row) {
+  return row == App.frameHeight || row + App.frameOffsetY >= App.screenHeight - 10;
+}
+
+std::vector<uint8_t>& ThreadRow() {
+  thread_local std::vector<uint8_t> row;
+  row.resize(RowBytes());
+  return row;
+}
+
+constexpr int ColourTablePieces = 16;  // of 16 start channels each
+
+// What one call prepares for the calls after it: the rows of the next frame and the times of
+// the one after that, each made by the workers while this frame is drawn.
+struct Pipeline {
+  std::vector<uint8_t> shown;
+  std::vector<uint8_t> ahead;
+  bool aheadReady = false;
+  uint16_t aheadIndex = 0;
+  Real aheadT = 0;
+  // Two sets of times: the next frame's, and the one after it (filled for the next call).
+  FrameTimes times[2];
+  int nextTimes = 0;
+  bool laterReady = false;
+  uint16_t laterIndex = 0;
+  Real laterT = 0;
 };
 
-// Static: the frame begun ahead outlives the call that began it, until the next call takes it.
-NextFrame& Next() {
-  static NextFrame next;
-  return next;
+// Static: what is made ahead outlives the call that made it, until the next call takes it;
+// the times hold a 64 KB colour table each.
+Pipeline& Pipe() {
+  static Pipeline pipe;
+  return pipe;
 }
 
-// Static: every frame of a computation has the same size, so the rows are sized once.
-std::vector<uint8_t>& CurrentRows() {
-  static std::vector<uint8_t> rows;
-  return rows;
+// This frame's rows: computed by the call before, or now when it computed none.
+void TakeRows(Pipeline& p, Real t, uint16_t frameIndex) {
+  const size_t frameBytes = RowBytes() * static_cast<size_t>(App.frameHeight);
+  if (p.aheadReady && p.aheadIndex == frameIndex && p.aheadT == t && p.ahead.size() == frameBytes) {
+    p.shown.swap(p.ahead);
+  } else {
+    static FrameTimes times;
+    PrepareFrameTimes(t, frameIndex, times);
+    p.shown.resize(frameBytes);
+    ComputeFrame(times, p.shown.data());
+    p.laterReady = false;
+  }
+  p.aheadReady = false;
 }
 
-void BeginNextFrame(uint16_t frameIndex) {
-  NextFrame& next = Next();
-  const int k = frameIndex + 1;  // frame k + 1 has the index k
-  // Only a sequence says which frame comes next, and ends with FinishNextFrame.
-  if (k + 1 >= App.frameCount || !EngineInSequence()) return;
-  next.t = FrameTime(k + 1, App.frameCount);
-  next.frameIndex = static_cast<uint16_t>(frameIndex + 1);
-  PrepareFrameTimes(next.t, next.frameIndex, next.times);
-  next.rows.resize(static_cast<size_t>(App.frameWidth) * 4 * static_cast<size_t>(App.frameHeight));
-  next.task = [&next](int index, int thread) {
-    const FrameJob job{&next.times, 0, next.rows.data()};
-    ComputeRows(&job, 1, index + 1, index + 1, thread);
+// The work of one call, handed to the pool at once: the next frame's rows, this frame's rows
+// onto the screen and into the store, and the colour table of the frame after the next.
+struct Batch {
+  uint16_t frameIndex = 0;
+  int nextRows = 0;       // rows of frame frameIndex + 1 to compute, 0 at the sequence's end
+  int tablePieces = 0;    // pieces of the colour table of frame frameIndex + 2
+  FrameJob next;
+  FrameTimes* later = nullptr;
+};
+
+Batch PlanBatch(Pipeline& p, uint16_t frameIndex) {
+  Batch b;
+  b.frameIndex = frameIndex;
+  const int n = App.frameCount;
+  // Frame k = frameIndex + 1 is followed by frame k + 1 only within a sequence, which ends
+  // with DropFramesAhead.
+  if (frameIndex + 2 >= n || !EngineInSequence()) return b;
+  const Real nextT = FrameTime(frameIndex + 2, n);
+  const auto nextIndex = static_cast<uint16_t>(frameIndex + 1);
+  if (!(p.laterReady && p.laterIndex == nextIndex && p.laterT == nextT)) {
+    p.nextTimes = 0;
+    PrepareFrameTimes(nextT, nextIndex, p.times[0]);
+  }
+  p.laterReady = false;
+  p.ahead.resize(RowBytes() * static_cast<size_t>(App.frameHeight));
+  b.nextRows = App.frameHeight;
+  b.next = FrameJob{&p.times[p.nextTimes], 0, p.ahead.data()};
+  p.aheadIndex = nextIndex;
+  p.aheadT = nextT;
+  if (frameIndex + 3 < n) {
+    p.laterIndex = static_cast<uint16_t>(frameIndex + 2);
+    p.laterT = FrameTime(frameIndex + 3, n);
+    b.later = &p.times[1 - p.nextTimes];
+    PrepareFrameProgress(p.laterT, p.laterIndex, *b.later);
+    b.tablePieces = ColourTablePieces;
+  }
+  return b;
+}
+
+void RunBatch(Pipeline& p, const Batch& b) {
+  const int h = App.frameHeight;
+  const std::function<void(int, int)> task = [&p, &b, h](int index, int thread) {
+    if (index < b.nextRows) {
+      ComputeRows(&b.next, 1, index + 1, index + 1, thread);
+    } else if (index < b.nextRows + h) {
+      const int row = index - b.nextRows + 1;
+      if (!DrawnInOrder(row)) DrawAndStoreRow(b.frameIndex, row, FrameRow(p.shown, row), ThreadRow().data());
+    } else {
+      const int piece = index - b.nextRows - h;
+      FillColourTableRows(*b.later, piece * 256 / ColourTablePieces, (piece + 1) * 256 / ColourTablePieces - 1);
+    }
   };
   EngineReserveThreads();
-  StartTasks(App.frameHeight, next.task);
-  next.running = true;
+  BeginSharedRows();
+  RunTasks(b.nextRows + h + b.tablePieces, task);
+  EndSharedRows();
+  p.aheadReady = b.nextRows > 0;
+  if (b.later != nullptr) {
+    p.laterReady = true;
+    p.nextTimes = 1 - p.nextTimes;
+  }
 }
 
 }  // namespace
 
-void FinishNextFrame() {
-  NextFrame& next = Next();
-  if (!next.running) return;
-  FinishTasks();
-  next.running = false;
+void PrepareFrameStore() {
+  const uint64_t first = static_cast<uint64_t>(std::max(App.frameBase, 0));
+  const uint64_t end = std::min<uint64_t>(first + uint64_t{App.frameCount} *
+                                                      static_cast<uint64_t>(std::max(App.frameBytes, 0)),
+                                          XmsBlockBytes());
+  if (end <= first) return;
+  const auto pieces = static_cast<int>((end - first + PreparePieceBytes - 1) / PreparePieceBytes);
+  RunTasks(pieces, [first, end](int index, int) {
+    const uint64_t at = first + static_cast<uint64_t>(index) * PreparePieceBytes;
+    XmsPrepare(static_cast<uint32_t>(std::min<uint64_t>(PreparePieceBytes, end - at)), static_cast<uint32_t>(at));
+  });
+}
+
+void DropFramesAhead() {
+  Pipeline& p = Pipe();
+  p.aheadReady = false;
+  p.laterReady = false;
 }
 
 void SynthesizeFrame(Real t, uint16_t frameIndex) {
   if (!RowsFitRowBuffer()) return;
-  NextFrame& next = Next();
-  std::vector<uint8_t>& rows = CurrentRows();
-  const size_t rowBytes = static_cast<size_t>(App.frameWidth) * 4;
-  const bool ready = next.running && next.frameIndex == frameIndex && next.t == t &&
-                     next.rows.size() == rowBytes * static_cast<size_t>(App.frameHeight);
-  FinishNextFrame();
-  if (ready) {
-    rows.swap(next.rows);
-  } else {
-    // Static, not on the stack: the times hold a 64 KB colour table.
-    static FrameTimes times;
-    PrepareFrameTimes(t, frameIndex, times);
-    rows.resize(rowBytes * static_cast<size_t>(App.frameHeight));
-    ComputeFrame(times, rows.data());
-  }
-  BeginNextFrame(frameIndex);
+  Pipeline& p = Pipe();
+  TakeRows(p, t, frameIndex);
+  RunBatch(p, PlanBatch(p, frameIndex));
   const int scale = SourceScale();
   for (int row = 1; row <= App.frameHeight; ++row) {
-    WriteScreenBlock(App.frameOffsetX + 1, row + App.frameOffsetY, App.frameWidth, 1,
-                     rows.data() + (static_cast<size_t>(row) - 1) * rowBytes);
-    StoreScreenRow(frameIndex, row);
+    if (DrawnInOrder(row)) DrawAndStoreRow(frameIndex, row, FrameRow(p.shown, row), App.rowBuffer.data());
     if (row % 5 == 0)
       UpdateProgress(static_cast<uint8_t>(frameIndex), static_cast<uint16_t>(scale * row));
   }
 }
 
+namespace {
+
+// Row `row` of a key frame the way the screen gets it pixel by pixel: through the row buffer.
+void StoreKeyFrameRow(uint8_t which, int row) {
+  const int scale = SourceScale();
+  const uint32_t imageOffset = which == 1 ? 0 : static_cast<uint32_t>(App.frameBase / 2);
+  const uint32_t imageRowBytes = static_cast<uint32_t>(App.imageWidth) * 3;
+  XmsRead(imageRowBytes, imageOffset + static_cast<uint32_t>(scale * row - 1) * imageRowBytes,
+          App.rowBuffer.data());
+  for (int col = 1; col <= App.frameWidth; ++col) {
+    const uint8_t* pixel = App.rowBuffer.data() + 3 * (scale * col - 1);
+    PutPixel(col + App.frameOffsetX, row + App.frameOffsetY, pixel[0], pixel[1], pixel[2]);
+  }
+  StoreScreenRow(which == 1 ? 0 : App.frameCount - 1, row, App.rowBuffer.data());
+}
+
+}  // namespace
+
 void StoreKeyFrame(uint8_t which) {
   if (which != 1 && which != 2) return;
   if (!RowsFitRowBuffer()) return;
-  const int scale = SourceScale();
-  const int frameIndex = which == 1 ? 0 : App.frameCount - 1;
-  const uint32_t imageOffset = which == 1 ? 0 : static_cast<uint32_t>(App.frameBase / 2);
-  const uint32_t imageRowBytes = static_cast<uint32_t>(App.imageWidth) * 3;
-  for (int row = 1; row <= App.frameHeight; ++row) {
-    XmsRead(imageRowBytes, imageOffset + static_cast<uint32_t>(scale * row - 1) * imageRowBytes,
-            App.rowBuffer.data());
-    for (int col = 1; col <= App.frameWidth; ++col) {
-      const uint8_t* pixel = App.rowBuffer.data() + 3 * (scale * col - 1);
-      PutPixel(col + App.frameOffsetX, row + App.frameOffsetY, pixel[0], pixel[1], pixel[2]);
-    }
-    StoreScreenRow(frameIndex, row);
+  // Drawn by exclusive-or, each pixel would depend on what lay there before.
+  const int shared = XorDrawing() ? 0 : App.frameHeight - 1;
+  if (shared > 0) {
+    const int frameIndex = which == 1 ? 0 : App.frameCount - 1;
+    BeginSharedRows();
+    RunTasks(shared, [which, frameIndex](int index, int) {
+      std::vector<uint8_t>& pixels = ThreadRow();
+      thread_local std::vector<uint8_t> readBack;
+      readBack.resize(pixels.size());
+      KeyFrameRow(which, index + 1, pixels.data());
+      DrawAndStoreRow(frameIndex, index + 1, pixels.data(), readBack.data());
+    });
+    EndSharedRows();
   }
+  // The last row as always, so that the row buffer holds its read-back afterwards.
+  for (int row = shared + 1; row <= App.frameHeight; ++row) StoreKeyFrameRow(which, row);
 }
 
 void UpdateProgress(uint8_t frameIndex, uint16_t sourceRow) {

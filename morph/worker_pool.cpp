@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -15,6 +15,14 @@ int CoreCount() {
   return cores == 0 ? 1 : static_cast<int>(std::min(cores, 256u));
 }
 
+// Each worker sleeps on a bell of its own, and a worker that is woken first wakes two more:
+// the thread that hands out a batch wakes two workers, not all of them. Waking a sleeping
+// thread is dear (on a virtual machine, tens of microseconds each), and a computation hands
+// out a batch every frame.
+struct alignas(64) Bell {
+  std::atomic<uint32_t> rung{0};  // the last batch rung for, 0 before any
+};
+
 class WorkerPool {
  public:
   ~WorkerPool() { Stop(); }
@@ -22,45 +30,45 @@ class WorkerPool {
   void Resize(int threads) {
     if (threads == Threads()) return;
     Stop();
-    // New workers wait for the next batch; the batches before them are none of theirs.
-    const unsigned long current = generation_;
-    for (int t = 1; t < threads; ++t)
-      workers_.emplace_back([this, t, current] { WorkLoop(t, current); });
+    bells_ = std::make_unique<Bell[]>(static_cast<size_t>(std::max(threads - 1, 0)));
+    for (int t = 1; t < threads; ++t) workers_.emplace_back([this, t] { WorkLoop(t); });
   }
 
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
   void Run(int taskCount, const std::function<void(int, int)>& task) {
-    Start(taskCount, task);
-    if (task_ != nullptr) TakeTasks(0);
-    Finish();
-  }
-
-  // Hands the tasks to the workers alone; without workers they are done here and now.
-  void Start(int taskCount, const std::function<void(int, int)>& task) {
     if (taskCount <= 0) return;
     if (workers_.empty()) {
       for (int i = 0; i < taskCount; ++i) task(i, 0);
       return;
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      task_ = &task;
-      taskCount_ = taskCount;
-      nextTask_.store(0);
-      busyWorkers_ = static_cast<int>(workers_.size());
-      ++generation_;
-    }
-    wake_.notify_all();
-  }
-
-  void Finish() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return busyWorkers_ == 0; });
+    task_ = &task;
+    taskCount_ = taskCount;
+    nextTask_.store(0);
+    busyWorkers_.store(static_cast<int>(workers_.size()));
+    RingFrom(0, NextBatch());
+    TakeTasks(0);
+    for (int busy = busyWorkers_.load(); busy != 0; busy = busyWorkers_.load()) busyWorkers_.wait(busy);
     task_ = nullptr;
   }
 
  private:
+  uint32_t NextBatch() {
+    uint32_t batch = ++batch_;
+    if (batch == 0) batch = ++batch_;  // 0 means "never rung"
+    return batch;
+  }
+
+  // Thread t (0: the caller) wakes the two after it in a binary tree over the workers.
+  void RingFrom(int t, uint32_t batch) {
+    for (const int next : {2 * t + 1, 2 * t + 2}) {
+      if (next >= Threads()) return;
+      Bell& bell = bells_[static_cast<size_t>(next - 1)];
+      bell.rung.store(batch);
+      bell.rung.notify_one();
+    }
+  }
+
   void TakeTasks(int thread) {
     for (;;) {
       const int index = nextTask_.fetch_add(1);
@@ -69,41 +77,38 @@ class WorkerPool {
     }
   }
 
-  void WorkLoop(int thread, unsigned long seen) {
+  void WorkLoop(int thread) {
+    Bell& bell = bells_[static_cast<size_t>(thread - 1)];
+    uint32_t seen = 0;
     for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_) return;
-        seen = generation_;
-      }
+      uint32_t batch = 0;
+      while ((batch = bell.rung.load()) == seen) bell.rung.wait(seen);
+      seen = batch;
+      RingFrom(thread, batch);
+      if (stopping_.load()) return;
       TakeTasks(thread);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--busyWorkers_ == 0) done_.notify_one();
+      if (busyWorkers_.fetch_sub(1) == 1) busyWorkers_.notify_one();
     }
   }
 
   void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
+    if (workers_.empty()) return;
+    stopping_.store(true);
+    RingFrom(0, NextBatch());
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
-    stopping_ = false;
+    stopping_.store(false);
   }
 
   std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
+  std::unique_ptr<Bell[]> bells_;
+  uint32_t batch_ = 0;  // the caller's count of batches
+  // Written before a batch's bells are rung and read after, by every thread of the batch.
   const std::function<void(int, int)>* task_ = nullptr;
   int taskCount_ = 0;
   std::atomic<int> nextTask_{0};
-  int busyWorkers_ = 0;
-  unsigned long generation_ = 0;
-  bool stopping_ = false;
+  std::atomic<int> busyWorkers_{0};
+  std::atomic<bool> stopping_{false};
 };
 
 // The whole process shares one pool, so that threads are started once and not per frame; the
@@ -126,11 +131,3 @@ void RunTasks(int taskCount, const std::function<void(int, int)>& task) {
   pool.Resize(EngineThreads());
   pool.Run(taskCount, task);
 }
-
-void StartTasks(int taskCount, const std::function<void(int, int)>& task) {
-  WorkerPool& pool = Pool();
-  pool.Resize(EngineThreads());
-  pool.Start(taskCount, task);
-}
-
-void FinishTasks() { Pool().Finish(); }

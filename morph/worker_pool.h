@@ -12,8 +12,3 @@ int EngineThreads();
 // Runs task(index, thread) for index = 0 ... taskCount - 1 and returns when all are done;
 // thread (0 ... EngineThreads() - 1) tells a task whose scratch memory it may use.
 void RunTasks(int taskCount, const std::function<void(int index, int thread)>& task);
-// The same, but the calling thread goes on with its own work while the workers do the tasks
-// (with one thread they are all done before StartTasks returns). task must live until
-// FinishTasks, which waits for them; nothing else may use the pool in between.
-void StartTasks(int taskCount, const std::function<void(int index, int thread)>& task);
-void FinishTasks();

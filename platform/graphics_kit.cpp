@@ -16,6 +16,10 @@ namespace {
 // screen, as a graphics kit keeps its write mode.
 bool XorMode = false;
 
+// Set while rows are written from several threads: the change count is the one thing those
+// writes share, so it is bumped once at the end instead (the pool's hand-over orders the flag).
+bool SharedRows = false;
+
 struct Extent {
   int width;
   int height;
@@ -116,6 +120,8 @@ void SetTextMode() {
 void XorOn() { XorMode = true; }
 
 void XorOff() { XorMode = false; }
+
+bool XorDrawing() { return XorMode; }
 
 void PutPixel(int x, int y, uint8_t blue, uint8_t green, uint8_t red) {
   ScreenState& s = Screen();
@@ -299,7 +305,14 @@ void WriteScreenBlock(int x, int y, int w, int h, const void* buffer) {
     // The fourth byte of each pixel is not a colour.
     CopyMasked(in + static_cast<size_t>(first - x) * 4, reinterpret_cast<uint8_t*>(p), static_cast<size_t>(last - first + 1));
   }
-  ++s.changes;
+  if (!SharedRows) ++s.changes;
+}
+
+void BeginSharedRows() { SharedRows = true; }
+
+void EndSharedRows() {
+  SharedRows = false;
+  ++Screen().changes;
 }
 
 void DrawChar(int x, int y, uint8_t code, uint8_t size, uint8_t blue, uint8_t green,

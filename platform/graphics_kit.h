@@ -14,6 +14,8 @@ void SetTextMode();
 
 void XorOn();
 void XorOff();
+// Whether pixels are drawn by exclusive-or now (block copies never are).
+bool XorDrawing();
 
 void PutPixel(int x, int y, uint8_t blue, uint8_t green, uint8_t red);
 void GetPixel(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red);
@@ -25,5 +27,10 @@ void Circle(int x, int y, int r, uint8_t blue, uint8_t green, uint8_t red);
 void FillBox(int x, int y, int w, int h, uint8_t blue, uint8_t green, uint8_t red);
 void ReadScreenBlock(int x, int y, int w, int h, void* buffer);
 void WriteScreenBlock(int x, int y, int w, int h, const void* buffer);
+// Between these two calls, made on the main thread, ReadScreenBlock and WriteScreenBlock may be
+// called from several threads at once, each on rows no other thread touches; nothing else may
+// draw, and no host call may come, until EndSharedRows, which counts the change once.
+void BeginSharedRows();
+void EndSharedRows();
 void DrawChar(int x, int y, uint8_t code, uint8_t size, uint8_t blue, uint8_t green, uint8_t red);
 void ClearScreen();

@@ -23,6 +23,7 @@ set(QV_PLATFORM_SOURCES
   platform/host/speaker.cpp
   platform/keyboard.cpp
   platform/loadable_module.cpp
+  platform/memory_pages.cpp
   platform/mouse.cpp
   platform/platform_init.cpp
   platform/png_writer.cpp
