@@ -79,11 +79,14 @@ std::string ClickButton(int k) {
 
 // The program, headless and on every core as always: loads the project, "Berechnen" (the wait
 // lets the script go on only once the toolbar has its clock again), and ends.
-Measure RunBerechnen(const fs::path& folder, const fs::path& project) {
+// Without `compute`, the same run stops short of "Berechnen": the difference of the two is what
+// the command itself takes.
+Measure RunBerechnen(const fs::path& folder, const fs::path& project, bool compute = true) {
   std::string keys;
   for (int i = 0; i < 5; ++i) keys += "key Backspace\n";
   const std::string script = ClickButton(3) + keys + "type " + DosPathFromHost(project.string()) + "\nkey Enter\n" +
-                             ClickButton(11) + "wait 3000\n" + ClickButton(1) + "click 290 250\n";
+                             (compute ? ClickButton(11) : std::string()) + "wait 3000\n" + ClickButton(1) +
+                             "click 290 250\n";
   const fs::path scriptPath = folder / "BERECHNE.TXT";
   std::ofstream(scriptPath) << script;
   setenv("QVELOR_SCRIPT", scriptPath.c_str(), 1);
@@ -136,18 +139,22 @@ int main(int argc, char** argv) {
         peakKb = std::max(peakKb, q.peakKb);
       }
       if (threads == cores) {
-        std::vector<double> program;
+        std::vector<double> program, without;
         for (int r = 0; r < rounds; ++r) {
           const Measure b = RunBerechnen(folder, project);
-          if (!b.ok) {
+          const Measure o = RunBerechnen(folder, project, false);
+          if (!b.ok || !o.ok) {
             std::fprintf(stderr, "render-ratios: the program failed (%s)\n", c.what);
             return 1;
           }
           program.push_back(b.seconds);
+          without.push_back(o.seconds);
         }
-        berechnen.push_back(std::string("| ") + c.what + " | " + std::to_string(static_cast<int>(Median(program) * 1000)) +
-                            " ms | " + std::to_string(static_cast<int>(Median(render) * 1000)) + " ms | " +
-                            std::to_string(Median(program) / Median(render)).substr(0, 4) + " x |");
+        const double whole = Median(program), command = whole - Median(without), rendered = Median(render);
+        char line[256];
+        std::snprintf(line, sizeof line, "| %s | %.0f ms | %.0f ms | %.0f ms | %.2f x | %.2f x |", c.what, whole * 1000,
+                      command * 1000, rendered * 1000, whole / rendered, command / rendered);
+        berechnen.push_back(line);
       }
       std::printf("| %s | %d | %.0f ms | %.0f ms | %.1f x (%.1f ... %.1f) | %.0f MB |\n", c.what, threads,
                   Median(limit) * 1000, Median(render) * 1000, Median(ratio),
@@ -156,9 +163,11 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  std::printf("\n\"Berechnen\" in the program (headless, whole process: start, loading, computing every frame "
-              "through the screen, exit) against the renderer's whole run, all cores:\n\n"
-              "| case | program | qvelor-render | ratio |\n|---|---|---|---|\n");
+  std::printf("\n\"Berechnen\" in the program (headless: the whole process with its start, loading, computing "
+              "every frame through the screen and exit; and the command alone, the whole process less the same run "
+              "without it) against the renderer's whole run, all cores:\n\n"
+              "| case | program | Berechnen alone | qvelor-render | ratio, whole | ratio, Berechnen |\n"
+              "|---|---|---|---|---|---|\n");
   for (const std::string& line : berechnen) std::printf("%s\n", line.c_str());
   fs::remove_all(folder);
   return 0;
