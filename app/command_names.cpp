@@ -2,8 +2,9 @@
 #include "app/command_names.h"
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "lang/texts.h"
 
 void FillCommandNames() {
-  for (int k = 1; k <= 15; ++k) App.commandNames[k] = Text(CommandNameText(k));
+  for (int k = 1; k <= Command::Count; ++k) App.commandNames[k] = Text(CommandNameText(k));
 }

@@ -145,7 +145,8 @@ class ImportTool : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) {
       const std::string name = entry.path().filename().string();
-      if (name.find("$$$") != std::string::npos || entry.path().extension() == ".part") names.push_back(name);
+      // Every temporary of a whole-file save is hidden beside its target.
+      if (name.front() == '.' || entry.path().extension() == ".part") names.push_back(name);
     }
     return names;
   }
