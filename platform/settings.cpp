@@ -35,6 +35,7 @@ HostSettings FromEnvironment() {
   }
   s.language = Env("QVELOR_LANG");
   s.failWrites = Env("QVELOR_FAIL_WRITES");
+  s.presentLog = Env("QVELOR_PRESENT_LOG");
   return s;
 }
 

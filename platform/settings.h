@@ -13,6 +13,7 @@ struct HostSettings {
   std::array<std::string, 26> driveFolders;  // QVELOR_DRIVE_<LETTER>: host folder of a drive
   std::string language;     // QVELOR_LANG: "en" for English texts; anything else keeps German
   std::string failWrites;   // QVELOR_FAIL_WRITES: tests only, saves fail as on a full disk
+  std::string presentLog;   // QVELOR_PRESENT_LOG: benchmarks only, the window's presents timed into this file
 };
 
 // Read once, at first use.

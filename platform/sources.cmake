@@ -19,6 +19,7 @@ set(QV_PLATFORM_SOURCES
   platform/host/key_codes.cpp
   platform/host/mouse_state.cpp
   platform/host/mouse_units.cpp
+  platform/host/present_log.cpp
   platform/host/script.cpp
   platform/host/speaker.cpp
   platform/keyboard.cpp

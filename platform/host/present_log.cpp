@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/host/present_log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Entry {
+  uint64_t nanoseconds;
+  uint64_t tookNs;
+  LogEvent event;
+};
+
+bool Recording = false;
+std::string Path;
+std::vector<Entry> Entries;
+
+uint64_t NowNs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+void PresentLogStart(const std::string& path) {
+  Recording = !path.empty();
+  Path = path;
+  Entries.clear();
+  // A minute of presents and input at 60 a second, so that recording costs no allocation.
+  if (Recording) Entries.reserve(1 << 16);
+}
+
+uint64_t PresentLogNow() { return Recording ? NowNs() : 0; }
+
+void PresentLogNote(LogEvent event, uint64_t begunNs) {
+  if (Recording) PresentLogNoteAt(event, NowNs(), begunNs);
+}
+
+void PresentLogNoteAt(LogEvent event, uint64_t nanoseconds, uint64_t begunNs) {
+  if (!Recording) return;
+  const uint64_t took = begunNs != 0 && begunNs <= nanoseconds ? nanoseconds - begunNs : 0;
+  Entries.push_back({nanoseconds, took, event});
+}
+
+bool PresentLogWrite() {
+  if (!Recording) return true;
+  const std::string temporary = Path + ".tmp";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool ok = true;
+  for (const Entry& e : Entries)
+    ok = ok && std::fprintf(file, "%c %llu %llu\n", static_cast<char>(e.event), static_cast<unsigned long long>(e.nanoseconds),
+                            static_cast<unsigned long long>(e.tookNs)) > 0;
+  ok = std::fclose(file) == 0 && ok;
+  if (ok) ok = std::rename(temporary.c_str(), Path.c_str()) == 0;
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
+}
