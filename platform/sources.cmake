@@ -20,6 +20,7 @@ set(QV_PLATFORM_SOURCES
   platform/host/mouse_state.cpp
   platform/host/mouse_units.cpp
   platform/host/present_log.cpp
+  platform/host/present_pacing.cpp
   platform/host/script.cpp
   platform/host/speaker.cpp
   platform/keyboard.cpp

@@ -21,6 +21,8 @@
 #include "platform/host/key_buffer.h"
 #include "platform/host/mouse_state.h"
 #include "platform/host/mouse_units.h"
+#include "platform/host/present_log.h"
+#include "platform/host/present_pacing.h"
 #include "platform/host/sdl_keys.h"
 #include "platform/host/speaker.h"
 #include "platform/host/window_icon.h"
@@ -50,7 +52,10 @@ struct Video {
   bool presentedPointerShown = false;
   Uint64 lastPresentMs = 0;
   bool dirty = true;  // the window needs drawing again (exposed, resized)
-  Uint64 retraceDue = 0;  // the next retrace on the 1/60 s grid, in performance-counter ticks
+  RetraceGrid retrace;  // in performance-counter ticks
+  VsyncPacing vsync;
+  bool timedYet = false;
+  Uint64 lastTimedMs = 0;  // the end of the last delay or retrace wait
 };
 
 struct Input {
@@ -130,6 +135,7 @@ bool EnsureWindow(int logicalW, int logicalH) {
   // The program draws its own pointer on the true-colour screens, the driver's on the other.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  V.vsync = VsyncPacing{};  // a new renderer presents without vsync
   return true;
 }
 
@@ -175,9 +181,26 @@ bool PointerMovedOnVga() {
   return shown != V.presentedPointerShown || (shown && (column != V.presentedPointerX || row != V.presentedPointerY));
 }
 
-void Present() {
+// The renderer is told only when the kind of present changes: a change of swap interval costs
+// more than a present, and a renderer that refuses vsync presents as it always did.
+void ChooseVsync(PresentCause cause) {
+  const bool wanted = WantsVsync(V.vsync, cause, SDL_GetTicks64());
+  if (wanted == V.vsync.on || !V.vsync.available) return;
+  if (SDL_RenderSetVSync(V.renderer, wanted ? 1 : 0) == 0) {
+    V.vsync.on = wanted;
+    PresentLogNote(wanted ? LogEvent::VsyncOn : LogEvent::VsyncOff);
+  } else {
+    V.vsync.available = false;
+    if (V.vsync.on && SDL_RenderSetVSync(V.renderer, 0) == 0) V.vsync.on = false;
+    PresentLogNote(LogEvent::VsyncRefused);
+  }
+}
+
+void Present(PresentCause cause) {
   const ScreenState& s = Screen();
   if (!V.window || !V.texture) return;
+  ChooseVsync(cause);
+  const uint64_t begunNs = PresentLogNow();
   if (V.vga && s.mode == ScreenMode::Vga) UploadVga(s);
   else if (!V.vga && s.mode == ScreenMode::TrueColor) UploadTrueColor(s);
   SDL_SetRenderDrawColor(V.renderer, 0, 0, 0, 255);
@@ -186,6 +209,7 @@ void Present() {
   const SDL_Rect dst{r.x, r.y, r.w, r.h};
   SDL_RenderCopy(V.renderer, V.texture, nullptr, &dst);
   SDL_RenderPresent(V.renderer);
+  PresentLogNote(cause == PresentCause::Retrace ? LogEvent::RetracePresent : LogEvent::PollPresent, begunNs);
   V.presentedChanges = s.changes;
   V.lastPresentMs = SDL_GetTicks64();
   V.dirty = false;
@@ -252,10 +276,14 @@ void Handle(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) HostRequestClose();
       V.dirty = true;
       break;
-    case SDL_MOUSEMOTION: PointerFromWindow(e.motion.x, e.motion.y); break;
+    case SDL_MOUSEMOTION:
+      PresentLogNote(LogEvent::Motion);
+      PointerFromWindow(e.motion.x, e.motion.y);
+      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (down) PresentLogNote(LogEvent::ButtonDown);
       PointerFromWindow(e.button.x, e.button.y);
       ButtonLatch* latch = e.button.button == SDL_BUTTON_LEFT    ? &In.left
                            : e.button.button == SDL_BUTTON_RIGHT ? &In.right
@@ -263,7 +291,10 @@ void Handle(const SDL_Event& e) {
       if (latch != nullptr) down ? LatchPress(*latch) : LatchRelease(*latch);
       break;
     }
-    case SDL_KEYDOWN: KeyDown(e.key); break;
+    case SDL_KEYDOWN:
+      PresentLogNote(LogEvent::KeyDown);
+      KeyDown(e.key);
+      break;
     case SDL_TEXTINPUT: TextInput(e.text); break;
     default: break;
   }
@@ -360,6 +391,7 @@ bool HasDisplay() {
     return false;
   }
   V.available = true;
+  PresentLogStart(Settings().presentLog);
   return true;
 }
 
@@ -369,7 +401,7 @@ bool OpenTrueColor(int width, int height) {
   V.aspectW = width;
   V.aspectH = height;
   if (!MakeTexture(width, height)) return false;
-  Present();
+  Present(PresentCause::Poll);
   return true;
 }
 
@@ -378,7 +410,7 @@ void OpenVga() {
   V.vga = true;
   V.aspectW = 4;
   V.aspectH = 3;
-  if (MakeTexture(320, 200)) Present();
+  if (MakeTexture(320, 200)) Present(PresentCause::Poll);
 }
 
 void CloseToText() {
@@ -404,41 +436,44 @@ void Poll() {
   const bool drawing = changes != V.polledChanges;
   V.polledChanges = changes;
   const Uint64 now = SDL_GetTicks64();
-  if (NeedsPresent() && now - V.lastPresentMs >= FrameMs) Present();
+  if (NeedsPresent() && now - V.lastPresentMs >= FrameMs) Present(PresentCause::Poll);
   if (events || drawing) return;
   // Nothing happened: sleep until an event arrives, or until a change still to be shown may
   // be presented. The event stays queued for the next pump.
-  Uint32 timeout = IdleWaitMs;
-  if (NeedsPresent()) timeout = static_cast<Uint32>(std::min<Uint64>(FrameMs - std::min<Uint64>(now - V.lastPresentMs, FrameMs), IdleWaitMs));
+  Uint64 timeout = IdleWaitMs;
+  if (NeedsPresent()) timeout = std::min<Uint64>(FrameMs - std::min<Uint64>(now - V.lastPresentMs, FrameMs), IdleWaitMs);
+  timeout = IdleSleepMs(timeout, V.timedYet, now - V.lastTimedMs, IdleWaitMs);
   if (timeout > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout));
 }
 
-// A fixed grid of 1/60 s, so that neither the present nor the rounding to milliseconds adds
-// to the period; after a pause longer than a period the grid starts again from now.
+// A fixed grid of 1/60 s on the performance counter, whatever the display's rate; the present
+// then waits for the display's blank where the renderer can, so that the picture never tears.
 void WaitRetrace() {
   PumpEvents();
   const Uint64 frequency = SDL_GetPerformanceFrequency();
-  const Uint64 period = frequency / 60;
-  Uint64 now = SDL_GetPerformanceCounter();
-  if (V.retraceDue == 0 || now > V.retraceDue + period) V.retraceDue = now;
-  V.retraceDue += period;
-  while ((now = SDL_GetPerformanceCounter()) < V.retraceDue) {
-    const Uint64 leftMs = (V.retraceDue - now) * 1000 / frequency;
+  const Uint64 due = NextRetrace(V.retrace, SDL_GetPerformanceCounter(), frequency / 60);
+  for (Uint64 now; (now = SDL_GetPerformanceCounter()) < due;) {
+    const Uint64 leftMs = (due - now) * 1000 / frequency;
     // Sleep while more than a millisecond is left, then give the rest away in slices.
     SDL_Delay(leftMs > 1 ? static_cast<Uint32>(std::min<Uint64>(leftMs - 1, 2)) : 0);
     PumpEvents();
   }
-  if (NeedsPresent()) Present();
+  if (NeedsPresent()) Present(PresentCause::Retrace);
   else V.lastPresentMs = SDL_GetTicks64();
+  V.lastTimedMs = SDL_GetTicks64();
+  V.timedYet = true;
+  NoteRetraceWait(V.vsync, V.lastTimedMs);
 }
 
 void Delay(unsigned delayMs) {
   const Uint64 end = SDL_GetTicks64() + delayMs;
   for (Uint64 now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
     PumpEvents();
-    if (NeedsPresent() && now - V.lastPresentMs >= FrameMs) Present();
+    if (NeedsPresent() && now - V.lastPresentMs >= FrameMs) Present(PresentCause::Poll);
     SDL_Delay(static_cast<Uint32>(std::min<Uint64>(end - now, 1)));
   }
+  V.lastTimedMs = SDL_GetTicks64();
+  V.timedYet = true;
 }
 
 void Tone(unsigned frequencyHz) {
@@ -453,6 +488,7 @@ void Shutdown() {
   A.device = 0;
   CloseToText();
   SDL_Quit();
+  PresentLogWrite();
 }
 
 HostPointer Pointer() {

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/host/present_pacing.h"
+
+uint64_t NextRetrace(RetraceGrid& grid, uint64_t now, uint64_t period) {
+  if (grid.due == 0 || now > grid.due + period) grid.due = now;
+  grid.due += period;
+  return grid.due;
+}
+
+void NoteRetraceWait(VsyncPacing& pacing, uint64_t nowMs) {
+  pacing.pacing = true;
+  pacing.lastRetraceMs = nowMs;
+}
+
+bool WantsVsync(const VsyncPacing& pacing, PresentCause cause, uint64_t nowMs) {
+  if (!pacing.available) return false;
+  if (cause == PresentCause::Retrace) return true;
+  return pacing.pacing && nowMs >= pacing.lastRetraceMs && nowMs - pacing.lastRetraceMs < PacedHoldMs;
+}
+
+uint64_t IdleSleepMs(uint64_t eventWaitMs, bool timedYet, uint64_t msSinceTimed, uint64_t idleNetMs) {
+  if (timedYet && msSinceTimed < idleNetMs && eventWaitMs > 1) return 1;
+  return eventWaitMs;
+}
