@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -13,6 +14,18 @@ namespace {
 int CoreCount() {
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(std::min(cores, 256u));
+}
+
+// A thread that runs out of work first looks again for this long, giving its processor away
+// between looks: the next batch (or the last task of this one) is usually a moment away, and
+// sleeping and being woken costs far more. On a busy machine the looks cost the others little.
+constexpr auto LookAgainFor = std::chrono::microseconds(100);
+
+// Until done() or LookAgainFor has passed; then done() is to be waited for by sleeping.
+template <typename Done>
+void LookAgain(const Done& done) {
+  const auto until = std::chrono::steady_clock::now() + LookAgainFor;
+  while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
 }
 
 // Each worker sleeps on a bell of its own, and a worker that is woken first wakes two more:
@@ -48,6 +61,7 @@ class WorkerPool {
     busyWorkers_.store(static_cast<int>(workers_.size()));
     RingFrom(0, NextBatch());
     TakeTasks(0);
+    LookAgain([this] { return busyWorkers_.load() == 0; });
     for (int busy = busyWorkers_.load(); busy != 0; busy = busyWorkers_.load()) busyWorkers_.wait(busy);
     task_ = nullptr;
   }
@@ -82,6 +96,7 @@ class WorkerPool {
     uint32_t seen = 0;
     for (;;) {
       uint32_t batch = 0;
+      LookAgain([&bell, seen] { return bell.rung.load() != seen; });
       while ((batch = bell.rung.load()) == seen) bell.rung.wait(seen);
       seen = batch;
       RingFrom(thread, batch);
