@@ -25,14 +25,18 @@ struct Slot {
   std::atomic<int> state{Free};
   std::atomic<pid_t> owner{0};  // a forked child must not remove its parent's saves
   std::atomic<int> handle{-1};  // the DOS handle it is bound to, -1 for none
-  // Written only while the slot is Claimed, so that the handler never reads a path being made.
-  char path[PATH_MAX] = {};
   std::string finalPath;  // used only by the thread that holds the slot
 };
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "the signal handler reads the slots");
 
 std::array<Slot, MaxStagedFiles> Slots;
+// Each slot's temporary, written only while the slot is Claimed, so that the handler never reads
+// a path being made. Apart from the slots and all zero, so that the megabyte costs no process a
+// page until a path is written.
+char Paths[MaxStagedFiles][PATH_MAX];
+
+char* PathOf(const Slot& slot) { return Paths[&slot - Slots.data()]; }
 std::atomic<int> Creating{0};
 std::atomic<int> Ending{0};
 std::atomic<unsigned> Serial{0};
@@ -56,7 +60,7 @@ bool OwnArmed(const Slot& slot) { return slot.state.load() == Armed && slot.owne
 
 void UnlinkArmed() {
   for (const Slot& slot : Slots)
-    if (OwnArmed(slot)) unlink(slot.path);
+    if (OwnArmed(slot)) unlink(PathOf(slot));
 }
 
 // Brackets the creation of a noted temporary: the clean-up of a signal waits until no creation
@@ -95,7 +99,7 @@ std::string TemporaryPath(const std::string& finalPath) {
 int OpenArmed(Slot& slot, unsigned mode) {
   BeginCreation();
   slot.state.store(Armed);
-  const int fd = open(slot.path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, static_cast<mode_t>(mode));
+  const int fd = open(PathOf(slot), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, static_cast<mode_t>(mode));
   const int cause = errno;
   EndCreation();
   if (fd < 0) slot.state.store(Claimed);
@@ -117,11 +121,11 @@ bool CreateStagedTemporary(const std::string& finalPath, unsigned mode, int& fd,
   int cause = InjectedCreateFailure() ? ENOSPC : EEXIST;
   for (int attempt = 0; attempt < 100 && cause == EEXIST; ++attempt) {
     const std::string path = TemporaryPath(finalPath);
-    if (path.size() >= sizeof slot.path) {
+    if (path.size() >= PATH_MAX) {
       cause = ENAMETOOLONG;
       break;
     }
-    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    std::memcpy(PathOf(slot), path.c_str(), path.size() + 1);
     fd = OpenArmed(slot, mode);
     if (fd >= 0) {
       slot.finalPath = finalPath;
@@ -149,7 +153,7 @@ FILE* CreateStagedStream(const std::string& finalPath, int& slot) {
   return stream;
 }
 
-std::string StagedTemporaryPath(int slot) { return Slots[static_cast<size_t>(slot)].path; }
+std::string StagedTemporaryPath(int slot) { return PathOf(Slots[static_cast<size_t>(slot)]); }
 
 void StageHandle(int slot, uint16_t handle) { Slots[static_cast<size_t>(slot)].handle.store(handle); }
 
@@ -162,9 +166,9 @@ int StagedSlotOf(uint16_t handle) {
 bool CommitStaged(int slotIndex) {
   Slot& slot = Slots[static_cast<size_t>(slotIndex)];
   const bool failed = InjectedCommitFailure();
-  if (failed || rename(slot.path, slot.finalPath.c_str()) != 0) {
+  if (failed || rename(PathOf(slot), slot.finalPath.c_str()) != 0) {
     const int cause = failed ? ENOSPC : errno;
-    unlink(slot.path);
+    unlink(PathOf(slot));
     Release(slot);
     errno = cause;
     return false;
@@ -175,7 +179,7 @@ bool CommitStaged(int slotIndex) {
 
 void AbandonStaged(int slotIndex) {
   Slot& slot = Slots[static_cast<size_t>(slotIndex)];
-  unlink(slot.path);
+  unlink(PathOf(slot));
   Release(slot);
 }
 
