@@ -60,6 +60,7 @@ TEST(VsyncPacing, RetracePresentsWaitForTheBlankOtherPresentsOnlyRightAfterOne) 
     pacing.available = c.available;
     const uint64_t retraceMs = 90000;
     if (c.retraceSeen) NoteRetraceWait(pacing, retraceMs);
+    EXPECT_EQ(Paced(pacing, retraceMs + c.msAfterRetrace), c.retraceSeen && c.msAfterRetrace < PacedHoldMs);
     EXPECT_EQ(WantsVsync(pacing, c.cause, retraceMs + c.msAfterRetrace), c.vsync)
         << c.retraceSeen << " " << c.msAfterRetrace << " " << static_cast<int>(c.cause) << " " << c.available;
   }

@@ -12,10 +12,13 @@ void NoteRetraceWait(VsyncPacing& pacing, uint64_t nowMs) {
   pacing.lastRetraceMs = nowMs;
 }
 
+bool Paced(const VsyncPacing& pacing, uint64_t nowMs) {
+  return pacing.pacing && nowMs >= pacing.lastRetraceMs && nowMs - pacing.lastRetraceMs < PacedHoldMs;
+}
+
 bool WantsVsync(const VsyncPacing& pacing, PresentCause cause, uint64_t nowMs) {
   if (!pacing.available) return false;
-  if (cause == PresentCause::Retrace) return true;
-  return pacing.pacing && nowMs >= pacing.lastRetraceMs && nowMs - pacing.lastRetraceMs < PacedHoldMs;
+  return cause == PresentCause::Retrace || Paced(pacing, nowMs);
 }
 
 uint64_t IdleSleepMs(uint64_t eventWaitMs, bool timedYet, uint64_t msSinceTimed, uint64_t idleNetMs) {

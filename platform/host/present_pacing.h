@@ -30,6 +30,8 @@ struct VsyncPacing {
 constexpr uint64_t PacedHoldMs = 34;  // two periods of 1/60 s
 
 void NoteRetraceWait(VsyncPacing& pacing, uint64_t nowMs);
+// Whether the program is pacing itself on retrace waits now (within PacedHoldMs of one).
+bool Paced(const VsyncPacing& pacing, uint64_t nowMs);
 // Whether the present about to be made should wait for the vertical blank.
 bool WantsVsync(const VsyncPacing& pacing, PresentCause cause, uint64_t nowMs);
 

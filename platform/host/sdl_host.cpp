@@ -219,6 +219,17 @@ bool NeedsPresent() {
   return V.window && (V.dirty || Screen().changes != V.presentedChanges || PointerMovedOnVga());
 }
 
+Uint64 RetracePeriod() { return SDL_GetPerformanceFrequency() / 60; }
+
+// Whether a change still to be shown may go out from a poll or a delay. While the program
+// paces itself on retrace waits it goes out on the grid's next tick, as a retrace wait would
+// have shown it (playback's last frame of a pass is shown by the pause's first delay);
+// otherwise at most every FrameMs, so that drawing is not slowed by presenting.
+bool PresentDue(Uint64 nowMs) {
+  if (Paced(V.vsync, nowMs)) return SDL_GetPerformanceCounter() >= V.retrace.due + RetracePeriod();
+  return nowMs - V.lastPresentMs >= FrameMs;
+}
+
 void PointerFromWindow(int wx, int wy) {
   if (!V.window || V.srcW == 0) return;
   int ox = 0, oy = 0;
@@ -436,7 +447,7 @@ void Poll() {
   const bool drawing = changes != V.polledChanges;
   V.polledChanges = changes;
   const Uint64 now = SDL_GetTicks64();
-  if (NeedsPresent() && now - V.lastPresentMs >= FrameMs) Present(PresentCause::Poll);
+  if (NeedsPresent() && PresentDue(now)) Present(PresentCause::Poll);
   if (events || drawing) return;
   // Nothing happened: sleep until an event arrives, or until a change still to be shown may
   // be presented. The event stays queued for the next pump.
@@ -451,7 +462,7 @@ void Poll() {
 void WaitRetrace() {
   PumpEvents();
   const Uint64 frequency = SDL_GetPerformanceFrequency();
-  const Uint64 due = NextRetrace(V.retrace, SDL_GetPerformanceCounter(), frequency / 60);
+  const Uint64 due = NextRetrace(V.retrace, SDL_GetPerformanceCounter(), RetracePeriod());
   for (Uint64 now; (now = SDL_GetPerformanceCounter()) < due;) {
     const Uint64 leftMs = (due - now) * 1000 / frequency;
     // Sleep while more than a millisecond is left, then give the rest away in slices.
@@ -469,7 +480,7 @@ void Delay(unsigned delayMs) {
   const Uint64 end = SDL_GetTicks64() + delayMs;
   for (Uint64 now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
     PumpEvents();
-    if (NeedsPresent() && now - V.lastPresentMs >= FrameMs) Present(PresentCause::Poll);
+    if (NeedsPresent() && PresentDue(now)) Present(PresentCause::Poll);
     SDL_Delay(static_cast<Uint32>(std::min<Uint64>(end - now, 1)));
   }
   V.lastTimedMs = SDL_GetTicks64();
