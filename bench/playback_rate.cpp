@@ -132,15 +132,16 @@ struct Figures {
   double berechnenMs = 0;
   int passes = 0, frames = 0, pollPresents = 0, late = 0;
   double passMs = 0, playedMs = 0;
-  std::vector<double> intervals;  // within the passes
-  std::vector<double> presentMs;  // the cost of each retrace present
+  std::vector<double> intervals;  // within the passes, between the ends of the presents
+  std::vector<double> begun;      // the same between their beginnings: the grid, without the present's cost
+  std::vector<double> presentMs;  // the cost of each present by a retrace wait
   int vsyncChanges = 0;           // over the whole run
   bool vsyncRefused = false;
 };
 
-// Berechnen: from its click to the last present before the next input. Playback: the retrace
-// presents from the play click to the key that stops it, cut into passes at the pauses between
-// them (400 ms each, no frame shown).
+// Berechnen: from its click to the last present before the next input. Playback: the presents
+// from the play click to the key that stops it, cut into passes at the pauses between them
+// (400 ms each, no frame shown).
 bool Analyse(const std::vector<Entry>& log, Figures& f) {
   std::vector<size_t> clicks;
   for (size_t i = 0; i < log.size(); ++i) {
@@ -155,13 +156,15 @@ bool Analyse(const std::vector<Entry>& log, Figures& f) {
     if (log[i].what == 'R' || log[i].what == 'P') lastPresent = log[i].ms;
   if (lastPresent < 0) return false;
   f.berechnenMs = lastPresent - log[compute].ms;
-  std::vector<double> presents;
+  std::vector<double> presents, begins;
   for (size_t i = play + 1; i < log.size() && log[i].what != 'K'; ++i) {
-    if (log[i].what == 'R') {
-      presents.push_back(log[i].ms);
-      f.presentMs.push_back(log[i].tookMs);
-    }
-    if (log[i].what == 'P') ++f.pollPresents;
+    if (log[i].what != 'R' && log[i].what != 'P') continue;
+    // Every present is a picture the user saw: a pass's last frame is presented by the delay
+    // of the pause that follows it, not by a retrace wait.
+    presents.push_back(log[i].ms);
+    begins.push_back(log[i].ms - log[i].tookMs);
+    if (log[i].what == 'R') f.presentMs.push_back(log[i].tookMs);
+    else ++f.pollPresents;
   }
   if (presents.size() < 2) return false;
   f.playedMs = presents.back() - presents.front();
@@ -181,6 +184,7 @@ bool Analyse(const std::vector<Entry>& log, Figures& f) {
     }
     const double interval = presents[i] - presents[i - 1];
     f.intervals.push_back(interval);
+    f.begun.push_back(begins[i] - begins[i - 1]);
     if (interval > 1.5 * PeriodMs) ++f.late;
     ++passFrames;
   }
@@ -248,11 +252,13 @@ void Report(const char* what, const char* screen, const Figures& f, double rende
   for (double v : f.intervals) squares += (v - mean) * (v - mean);
   const double deviation = std::sqrt(squares / static_cast<double>(f.intervals.size()));
   const double fps = f.frames / (f.passMs / 1000);
-  std::printf("| %s | %s | %.1f s | %d | %.2f fps (%+.2f %%) | %.3f ms | %.2f / %.2f / %.2f / %.2f ms | %d | %d | %.2f / %.2f ms | %s | %.0f ms | "
+  std::printf("| %s | %s | %.1f s | %d | %.2f fps (%+.2f %%) | %.3f ms | %.2f / %.2f / %.2f / %.2f ms | %.2f / %.2f / %.2f / %.2f ms | %d | %d | %.2f / %.2f ms | %s | %.0f ms | "
               "%.0f ms | %.2f x |\n",
               what, screen, f.playedMs / 1000, f.frames, fps, (fps / 60 - 1) * 100, deviation,
               *std::min_element(f.intervals.begin(), f.intervals.end()), Percentile(f.intervals, 0.01),
-              Percentile(f.intervals, 0.99), *std::max_element(f.intervals.begin(), f.intervals.end()), f.late,
+              Percentile(f.intervals, 0.99), *std::max_element(f.intervals.begin(), f.intervals.end()),
+              *std::min_element(f.begun.begin(), f.begun.end()), Percentile(f.begun, 0.01), Percentile(f.begun, 0.99),
+              *std::max_element(f.begun.begin(), f.begun.end()), f.late,
               f.pollPresents, Percentile(f.presentMs, 0.5), *std::max_element(f.presentMs.begin(), f.presentMs.end()),
               f.vsyncRefused ? "refused" : std::to_string(f.vsyncChanges).c_str(), f.berechnenMs, renderMs, f.berechnenMs / renderMs);
   std::fflush(stdout);
@@ -290,9 +296,9 @@ int main(int argc, char** argv) {
   DosFilesInit();
   std::printf("Xvfb %s, 1280 x 1024 x 24; window at scale 1; 100 frames of 640 x 480; playback %d s\n\n", display.name.c_str(),
               playSeconds);
-  std::printf("| case | screen | played | frames | rate in the passes | deviation | min / 1 %% / 99 %% / max interval | "
+  std::printf("| case | screen | played | frames | rate in the passes | deviation | min / 1 %% / 99 %% / max interval | the same from the presents' starts | "
               "late | poll presents | present, median / max | vsync changes | Berechnen in the window | qvelor-render | ratio |\n"
-              "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+              "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   const Case cases[] = {{"20 points, radius 40", 20, 40, 40}, {"250 points, radius 20-120", 250, 20, 120}};
   int failures = 0;
   for (const Case& c : cases) {
