@@ -66,6 +66,23 @@ TEST(VsyncPacing, RetracePresentsWaitForTheBlankOtherPresentsOnlyRightAfterOne) 
   }
 }
 
+// A driver that holds presents back while the window is hidden must not stop playback's clock.
+TEST(VsyncPacing, APresentThatStalledGivesVsyncUpUntilTheWindowIsShown) {
+  struct Case {
+    bool withVsync;
+    uint64_t tookMs;
+    bool vsyncAfter;
+  };
+  for (const Case& c : {Case{true, 16, true}, Case{true, StalledPresentMs, true}, Case{true, StalledPresentMs + 1, false},
+                        Case{true, 1000, false}, Case{false, 1000, true}}) {
+    VsyncPacing pacing;
+    NotePresentTook(pacing, c.withVsync, c.tookMs);
+    EXPECT_EQ(WantsVsync(pacing, PresentCause::Retrace, 0), c.vsyncAfter) << c.withVsync << " " << c.tookMs;
+    NoteWindowShown(pacing);
+    EXPECT_TRUE(WantsVsync(pacing, PresentCause::Retrace, 0)) << c.withVsync << " " << c.tookMs;
+  }
+}
+
 // Playback's pause looks at the keyboard between its delays: a look that slept until the next
 // event there would stretch the 400 ms pause to seconds. At the toolbar it should sleep.
 TEST(IdleSleep, ShortOnlyWhileTheProgramKeepsItsOwnTime) {

@@ -16,8 +16,14 @@ bool Paced(const VsyncPacing& pacing, uint64_t nowMs) {
   return pacing.pacing && nowMs >= pacing.lastRetraceMs && nowMs - pacing.lastRetraceMs < PacedHoldMs;
 }
 
+void NotePresentTook(VsyncPacing& pacing, bool withVsync, uint64_t tookMs) {
+  if (withVsync && tookMs > StalledPresentMs) pacing.stalled = true;
+}
+
+void NoteWindowShown(VsyncPacing& pacing) { pacing.stalled = false; }
+
 bool WantsVsync(const VsyncPacing& pacing, PresentCause cause, uint64_t nowMs) {
-  if (!pacing.available) return false;
+  if (!pacing.available || pacing.stalled) return false;
   return cause == PresentCause::Retrace || Paced(pacing, nowMs);
 }
 

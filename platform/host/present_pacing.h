@@ -20,6 +20,7 @@ struct VsyncPacing {
   bool available = true;  // false once the renderer refused vsync: presents stay as they are
   bool on = false;        // what the renderer was last told
   bool pacing = false;    // a retrace wait has happened since the window opened
+  bool stalled = false;   // a present with vsync blocked far longer than a refresh
   uint64_t lastRetraceMs = 0;
 };
 
@@ -32,6 +33,13 @@ constexpr uint64_t PacedHoldMs = 34;  // two periods of 1/60 s
 void NoteRetraceWait(VsyncPacing& pacing, uint64_t nowMs);
 // Whether the program is pacing itself on retrace waits now (within PacedHoldMs of one).
 bool Paced(const VsyncPacing& pacing, uint64_t nowMs);
+// Some drivers hold a present with vsync back for as long as the window cannot be seen
+// (minimised, covered): one that blocks longer than this gives vsync up until the window is
+// shown again, so that playback behind another window still keeps its time.
+constexpr uint64_t StalledPresentMs = 50;  // three periods of 1/60 s
+
+void NotePresentTook(VsyncPacing& pacing, bool withVsync, uint64_t tookMs);
+void NoteWindowShown(VsyncPacing& pacing);
 // Whether the present about to be made should wait for the vertical blank.
 bool WantsVsync(const VsyncPacing& pacing, PresentCause cause, uint64_t nowMs);
 

@@ -208,7 +208,9 @@ void Present(PresentCause cause) {
   const FitRect r = OutputRect();
   const SDL_Rect dst{r.x, r.y, r.w, r.h};
   SDL_RenderCopy(V.renderer, V.texture, nullptr, &dst);
+  const Uint64 before = SDL_GetTicks64();
   SDL_RenderPresent(V.renderer);
+  NotePresentTook(V.vsync, V.vsync.on, SDL_GetTicks64() - before);
   PresentLogNote(cause == PresentCause::Retrace ? LogEvent::RetracePresent : LogEvent::PollPresent, begunNs);
   V.presentedChanges = s.changes;
   V.lastPresentMs = SDL_GetTicks64();
@@ -285,6 +287,9 @@ void Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       // The close button asks, as "Beenden von Quintavelorn" does: nothing unsaved is lost.
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) HostRequestClose();
+      if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED ||
+          e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        NoteWindowShown(V.vsync);
       V.dirty = true;
       break;
     case SDL_MOUSEMOTION:
