@@ -22,13 +22,17 @@ TEST(RetraceGrid, KeepsItsPhaseWhateverEachWaitCosts) {
   }
 }
 
-TEST(RetraceGrid, StartsAgainAfterAPauseInsteadOfCatchingUp) {
+// A frame that waits after a delay of its own (playback's delay setting) or a pause waits for
+// the next tick of the grid, as for a display's retrace: a 25 ms delay makes two periods a
+// frame, not the delay and a whole period more.
+TEST(RetraceGrid, AfterADelayOrAPauseWaitsForTheNextTickOnly) {
   struct Case {
     uint64_t lateBy;  // after the last due tick
     uint64_t due;     // of the next wait, from the last due tick
   };
   // A whole period late is still on the grid: that retrace is due at once.
-  for (const Case& c : {Case{Period, Period}, Case{Period + 1, 2 * Period + 1}, Case{400000000, 400000000 + Period}}) {
+  for (const Case& c : {Case{Period, Period}, Case{Period + 1, 2 * Period}, Case{25000000, 2 * Period},
+                        Case{400000000, 25 * Period}}) {
     RetraceGrid grid;
     const uint64_t last = NextRetrace(grid, 5000000000, Period);
     EXPECT_EQ(NextRetrace(grid, last + c.lateBy, Period), last + c.due) << c.lateBy;

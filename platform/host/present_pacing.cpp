@@ -2,8 +2,14 @@
 #include "platform/host/present_pacing.h"
 
 uint64_t NextRetrace(RetraceGrid& grid, uint64_t now, uint64_t period) {
-  if (grid.due == 0 || now > grid.due + period) grid.due = now;
+  if (grid.due == 0 || period == 0) {
+    grid.due = now + period;
+    return grid.due;
+  }
   grid.due += period;
+  // A wait that begins after ticks have gone by (a pause, a delay between frames) takes the
+  // next tick, as a display's retrace keeps its own time whatever the program did meanwhile.
+  if (grid.due < now) grid.due += (now - grid.due + period - 1) / period * period;
   return grid.due;
 }
 

@@ -9,9 +9,10 @@ struct RetraceGrid {
   uint64_t due = 0;
 };
 
-// The tick a retrace wait beginning at now waits for, one period after the last one, so that
-// neither the present nor a late wake-up adds to the period. A wait that comes more than a
-// period late (a pause, a slow frame) starts the grid again from now instead of catching up.
+// The tick a retrace wait beginning at now waits for: the first tick of the grid, one period
+// after another from the first wait, that is not before now. Neither the present nor a late
+// wake-up adds to the period, and a wait that comes ticks late (a pause, a delay between
+// frames) waits for the next tick only, never catching up with the ones it missed.
 uint64_t NextRetrace(RetraceGrid& grid, uint64_t now, uint64_t period);
 
 enum class PresentCause { Retrace, Poll };
