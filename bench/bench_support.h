@@ -124,6 +124,18 @@ inline void WriteProject(const fs::path& path, const std::vector<ControlPoint>& 
                                               static_cast<std::streamsize>(b.size()));
 }
 
+// A new folder in the temporary folder, named `prefix` and five digits (8 characters, so that
+// the program's file selector takes its DOS path as it is), holding the sample pair doubled to
+// 640 x 480 as START.BMP and END.BMP; `start` gets the start picture.
+inline fs::path SamplePairFolder(const char* prefix, Picture& start) {
+  const fs::path folder = fs::temp_directory_path() / (prefix + std::to_string(10000 + std::random_device{}() % 90000));
+  fs::create_directories(folder);
+  start = LoadSample("FACE.BMP", true);
+  WriteBmp(folder / "START.BMP", start);
+  WriteBmp(folder / "END.BMP", LoadSample("CAT.BMP", true));
+  return folder;
+}
+
 inline fs::path TempFolder(const std::string& what) {
   fs::path p = fs::temp_directory_path() / ("qvbench-" + what + "-" + std::to_string(std::random_device{}()));
   fs::create_directories(p);

@@ -286,13 +286,8 @@ int main(int argc, char** argv) {
   setenv("DISPLAY", display.name.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("QVELOR_SCALE", "1", 1);
-  // A name of 8 characters, so that the program's file selector takes its DOS path as it is.
-  const fs::path folder = fs::temp_directory_path() / ("qvp" + std::to_string(10000 + std::random_device{}() % 90000));
-  fs::create_directories(folder);
-  const bench::Picture start = bench::LoadSample("FACE.BMP", true);
-  const bench::Picture end = bench::LoadSample("CAT.BMP", true);
-  bench::WriteBmp(folder / "START.BMP", start);
-  bench::WriteBmp(folder / "END.BMP", end);
+  bench::Picture start;
+  const fs::path folder = bench::SamplePairFolder("qvp", start);
   DosFilesInit();
   std::printf("Xvfb %s, 1280 x 1024 x 24; window at scale 1; 100 frames of 640 x 480; playback %d s\n\n", display.name.c_str(),
               playSeconds);

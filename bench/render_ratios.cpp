@@ -100,13 +100,8 @@ Measure RunBerechnen(const fs::path& folder, const fs::path& project, bool compu
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  // A name of 8 characters, so that the program's file selector takes its DOS path as it is.
-  const fs::path folder = fs::temp_directory_path() / ("qvr" + std::to_string(10000 + std::random_device{}() % 90000));
-  fs::create_directories(folder);
-  const bench::Picture start = bench::LoadSample("FACE.BMP", true);
-  const bench::Picture end = bench::LoadSample("CAT.BMP", true);
-  bench::WriteBmp(folder / "START.BMP", start);
-  bench::WriteBmp(folder / "END.BMP", end);
+  bench::Picture start;
+  const fs::path folder = bench::SamplePairFolder("qvr", start);
   const fs::path out = folder / "out";
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   DosFilesInit();
