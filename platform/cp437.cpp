@@ -63,8 +63,8 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Decodes one UTF-8 character at text[pos]; returns its length, 0 when the bytes there do
-// not start a well-formed character (then one byte is to be skipped).
+}  // namespace
+
 size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& c) {
   const auto lead = static_cast<uint8_t>(text[pos]);
   size_t length = 0;
@@ -91,7 +91,6 @@ size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& c) {
   return length;
 }
 
-}  // namespace
 
 unsigned char Cp437FromCodePoint(char32_t codePoint) {
   if (codePoint < 0x80) return static_cast<unsigned char>(codePoint);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's texts are code page 437; the source is UTF-8.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ std::string Cp437(std::string_view utf8);
 // character was left out; out holds the rest.
 bool Cp437Typed(std::string_view utf8, std::string& out);
 std::string Utf8FromCp437(std::string_view cp437);
+// The length of the well-formed UTF-8 character at text[pos] and its code point in c, or 0 when
+// the bytes there are not one (overlong forms, surrogates and values past U+10FFFF included).
+size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& c);
 // The code page 437 byte of one Unicode code point, or 0 when it has none.
 unsigned char Cp437FromCodePoint(char32_t codePoint);
 char32_t CodePointFromCp437(unsigned char code);
