@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/error_beep.h"
 
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 
 void ErrorBeep() {
   Tone(1000);

@@ -6,9 +6,9 @@
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
 #include "lang/texts.h"
-#include "platform/graphics_kit.h"
-#include "platform/keyboard.h"
-#include "platform/text_screen.h"
+#include "platform/screen/graphics_kit.h"
+#include "platform/input/keyboard.h"
+#include "platform/screen/text_screen.h"
 
 void MainLoop() {
   while (true) {

@@ -12,10 +12,10 @@
 #include "lang/texts.h"
 #include "morph/pixel_rules.h"
 #include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/mouse.h"
+#include "platform/dos/dos_files.h"
+#include "platform/input/mouse.h"
 #include "platform/platform_init.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 #include "selector/file_selector.h"
 
 namespace {

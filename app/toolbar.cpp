@@ -11,8 +11,8 @@
 #include "lang/texts.h"
 #include "morph/frame_size.h"
 #include "platform/cp437.h"
-#include "platform/graphics_kit.h"
-#include "platform/vga_screen.h"
+#include "platform/screen/graphics_kit.h"
+#include "platform/screen/vga_screen.h"
 #include "platform/window_close.h"
 #include "ui/widgets.h"
 

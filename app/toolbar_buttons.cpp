@@ -6,7 +6,7 @@
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/icons.h"
-#include "platform/graphics_kit.h"
+#include "platform/screen/graphics_kit.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "app/toolbar.h"
 #include "files/frame_store.h"
 #include "lang/texts.h"
-#include "platform/graphics_kit.h"
-#include "platform/mouse.h"
-#include "platform/text_screen.h"
+#include "platform/screen/graphics_kit.h"
+#include "platform/input/mouse.h"
+#include "platform/screen/text_screen.h"
 #include "ui/widgets.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 extern char** environ;
 

@@ -17,7 +17,7 @@ foreach(font ${QV_TALL_FONTS} ${QV_SMALL_FONTS})
   endif()
 endforeach()
 
-add_executable(qvfontgen ${CMAKE_SOURCE_DIR}/platform/fontgen/fontgen.cpp
+add_executable(qvfontgen ${CMAKE_SOURCE_DIR}/platform/screen/fontgen/fontgen.cpp
                          ${CMAKE_SOURCE_DIR}/platform/cp437.cpp)
 target_include_directories(qvfontgen PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(qvfontgen PRIVATE ZLIB::ZLIB)

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "lang/texts.h"
 #include "platform/memory_pages.h"
 #include "platform/settings.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace {
 

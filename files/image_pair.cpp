@@ -6,9 +6,9 @@
 #include "app/app_state.h"
 #include "lang/texts.h"
 #include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/vga_screen.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/screen/vga_screen.h"
 #include "selector/file_selector.h"
 
 namespace {

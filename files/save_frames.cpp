@@ -11,10 +11,10 @@
 #include "files/frame_store.h"
 #include "files/save_frames_text.h"
 #include "lang/texts.h"
-#include "platform/dos_error.h"
-#include "platform/dos_files.h"
-#include "platform/graphics_kit.h"
-#include "platform/vga_screen.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/dos_files.h"
+#include "platform/screen/graphics_kit.h"
+#include "platform/screen/vga_screen.h"
 #include "ui/widgets.h"
 
 namespace {

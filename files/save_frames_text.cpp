@@ -2,7 +2,7 @@
 #include "files/save_frames_text.h"
 
 #include "lang/texts.h"
-#include "platform/vga_screen.h"
+#include "platform/screen/vga_screen.h"
 
 std::string FrameFileName(const std::string& startDir, const std::string& baseName, int frame) {
   return startDir + "\\" + baseName + (frame < 10 ? "0" : "") + IntToStr(frame) + ".bmp";

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos_files.h"
-#include "platform/dos_names.h"
-#include "platform/dos_paths.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/names.h"
+#include "platform/dos/paths.h"
 #include "platform/settings.h"
 #include "fuzz/scratch_folder.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "platform/dos_files.h"
-#include "platform/graphics_kit.h"
+#include "platform/dos/dos_files.h"
+#include "platform/screen/graphics_kit.h"
 #include "platform/host/headless_test.h"
-#include "platform/screen_state.h"
+#include "platform/screen/screen_state.h"
 #include "platform/settings.h"
 #include "ui/help_viewer.h"
 #include "fuzz/scratch_folder.h"

@@ -12,13 +12,13 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/host/headless_test.h"
 #include "platform/host/key_codes.h"
-#include "platform/mouse.h"
-#include "platform/private_folders.h"
+#include "platform/input/mouse.h"
+#include "platform/dos/private_folders.h"
 #include "platform/settings.h"
-#include "platform/vga_screen.h"
+#include "platform/screen/vga_screen.h"
 #include "selector/file_selector.h"
 #include "selector/selector_state.h"
 #include "fuzz/scratch_folder.h"

@@ -13,9 +13,9 @@
 #include "app/app_state.h"
 #include "files/bmp_file.h"
 #include "files/project_file.h"
-#include "platform/dos_files.h"
-#include "platform/png_writer.h"
-#include "platform/screen_state.h"
+#include "platform/dos/dos_files.h"
+#include "platform/screen/png_writer.h"
+#include "platform/screen/screen_state.h"
 #include "platform/settings.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "morph/geometry.h"
 #include "morph/real48.h"
 #include "morph/synthesis.h"
-#include "platform/graphics_kit.h"
-#include "platform/keyboard.h"
+#include "platform/screen/graphics_kit.h"
+#include "platform/input/keyboard.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "app/error_beep.h"
 #include "files/frame_store.h"
 #include "morph/frame_engine.h"
-#include "platform/bios_keys.h"
-#include "platform/graphics_kit.h"
-#include "platform/keyboard.h"
-#include "platform/vga_screen.h"
+#include "platform/input/bios_keys.h"
+#include "platform/screen/graphics_kit.h"
+#include "platform/input/keyboard.h"
+#include "platform/screen/vga_screen.h"
 
 namespace {
 

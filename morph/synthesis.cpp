@@ -10,7 +10,7 @@
 #include "morph/frame_size.h"
 #include "morph/real48.h"
 #include "morph/worker_pool.h"
-#include "platform/graphics_kit.h"
+#include "platform/screen/graphics_kit.h"
 #include "platform/memory_pages.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/platform_init.h"
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/mouse_state.h"
 #include "platform/termination.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 void PlatformInit(int, char**) {
   // An interrupted run still removes its private folder and its unfinished saves; it ends at

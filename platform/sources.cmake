@@ -2,16 +2,17 @@
 # The platform's units. The window backend is a list of its own: only the program links it.
 set(QV_PLATFORM_SOURCES
   platform/cp437.cpp
-  platform/dos_drives.cpp
-  platform/dos_files.cpp
-  platform/dos_folder.cpp
-  platform/dos_handles.cpp
-  platform/dos_names.cpp
-  platform/dos_output_folder.cpp
-  platform/dos_paths.cpp
-  platform/dos_search.cpp
-  platform/font.cpp
-  platform/graphics_kit.cpp
+  platform/dos/dos_files.cpp
+  platform/dos/drives.cpp
+  platform/dos/folder.cpp
+  platform/dos/handles.cpp
+  platform/dos/names.cpp
+  platform/dos/output_folder.cpp
+  platform/dos/paths.cpp
+  platform/dos/private_folders.cpp
+  platform/dos/search.cpp
+  platform/dos/staged_files.cpp
+  platform/dos/write_faults.cpp
   platform/host/driver_pointer.cpp
   platform/host/headless_host.cpp
   platform/host/host.cpp
@@ -23,23 +24,22 @@ set(QV_PLATFORM_SOURCES
   platform/host/present_pacing.cpp
   platform/host/script.cpp
   platform/host/speaker.cpp
-  platform/keyboard.cpp
+  platform/input/keyboard.cpp
+  platform/input/mouse.cpp
   platform/loadable_module.cpp
   platform/memory_pages.cpp
-  platform/mouse.cpp
   platform/platform_init.cpp
-  platform/png_writer.cpp
-  platform/private_folders.cpp
   platform/program_folder.cpp
-  platform/screen_state.cpp
+  platform/screen/font.cpp
+  platform/screen/graphics_kit.cpp
+  platform/screen/png_writer.cpp
+  platform/screen/screen_state.cpp
+  platform/screen/text_screen.cpp
+  platform/screen/vga_screen.cpp
   platform/settings.cpp
-  platform/staged_files.cpp
   platform/terminal_info.cpp
   platform/termination.cpp
-  platform/text_screen.cpp
-  platform/vga_screen.cpp
   platform/window_close.cpp
-  platform/write_faults.cpp
 )
 set(QV_WINDOW_SOURCES
   platform/host/sdl_host.cpp

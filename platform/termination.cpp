@@ -5,8 +5,8 @@
 
 #include <signal.h>
 
-#include "platform/staged_files.h"
-#include "platform/text_screen.h"
+#include "platform/dos/staged_files.h"
+#include "platform/screen/text_screen.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "selector/selector_accept.h"
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 namespace {
 

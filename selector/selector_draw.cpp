@@ -4,9 +4,9 @@
 #include <string>
 
 #include "lang/texts.h"
-#include "platform/dos_files.h"
-#include "platform/mouse.h"
-#include "platform/vga_screen.h"
+#include "platform/dos/dos_files.h"
+#include "platform/input/mouse.h"
+#include "platform/screen/vga_screen.h"
 
 namespace {
 

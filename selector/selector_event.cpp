@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "selector/selector_event.h"
 
-#include "platform/bios_keys.h"
-#include "platform/dos_files.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
+#include "platform/input/bios_keys.h"
+#include "platform/dos/dos_files.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
 #include "selector/selector_accept.h"
 #include "selector/selector_draw.h"
 

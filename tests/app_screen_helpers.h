@@ -11,7 +11,7 @@
 #include "app/command_names.h"
 #include "app/workspace.h"
 #include "files/frame_store.h"
-#include "platform/graphics_kit.h"
+#include "platform/screen/graphics_kit.h"
 #include "platform/host/headless_test.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"

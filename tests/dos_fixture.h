@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/settings.h"
 #include "tests/support/run_program.h"
 

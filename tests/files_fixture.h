@@ -20,7 +20,7 @@
 
 #include "app/app_state.h"
 #include "files/frame_store.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/settings.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"

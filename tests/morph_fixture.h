@@ -11,8 +11,8 @@
 #include "files/frame_store.h"
 #include "morph/pixel_rules.h"
 #include "morph/synthesis.h"
-#include "platform/graphics_kit.h"
-#include "platform/screen_state.h"
+#include "platform/screen/graphics_kit.h"
+#include "platform/screen/screen_state.h"
 #include "platform/settings.h"
 
 namespace morph_test {

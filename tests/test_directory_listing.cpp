@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/settings.h"
 #include "selector/directory_listing.h"
 #include "tests/support/run_program.h"

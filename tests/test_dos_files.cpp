@@ -10,7 +10,7 @@
 
 #include "dos_fixture.h"
 #include "platform/cp437.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/dos_names.h"
+#include "platform/dos/names.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/dos_output_folder.h"
+#include "platform/dos/output_folder.h"
 
 #include <gtest/gtest.h>
 

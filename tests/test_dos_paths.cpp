@@ -8,8 +8,8 @@
 #include <string>
 
 #include "dos_fixture.h"
-#include "platform/dos_files.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/names.h"
 #include "tests/support/ordinary_user.h"
 
 namespace {

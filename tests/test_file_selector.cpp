@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/host/headless_test.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/screen_state.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/screen/screen_state.h"
 #include "platform/settings.h"
-#include "platform/vga_screen.h"
+#include "platform/screen/vga_screen.h"
 #include "selector/file_selector.h"
 #include "selector/selector_draw.h"
 #include "selector/selector_event.h"

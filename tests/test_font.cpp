@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/font.h"
+#include "platform/screen/font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/graphics_kit.h"
+#include "platform/screen/graphics_kit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/screen_state.h"
+#include "platform/screen/font.h"
+#include "platform/screen/screen_state.h"
 
 namespace {
 

@@ -64,7 +64,7 @@ TEST(Scroll, EveryOtherKeyCloses) {
 #include <string>
 
 #include "app/app_state.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "tests/ui_fixture.h"
 #include "ui/widgets.h"
 

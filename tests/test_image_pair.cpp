@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/headless_test.h"
-#include "platform/screen_state.h"
-#include "platform/vga_screen.h"
+#include "platform/screen/screen_state.h"
+#include "platform/screen/vga_screen.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"
 #include "tests/files_fixture.h"

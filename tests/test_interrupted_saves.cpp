@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "render_fixture.h"
 #include "tests/files_fixture.h"
 #include "tests/support/run_program.h"

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "platform/bios_keys.h"
+#include "platform/input/bios_keys.h"
 #include "platform/host/key_codes.h"
 #include "platform/host/sdl_keys.h"
 

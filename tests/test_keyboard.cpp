@@ -6,7 +6,7 @@
 #include "platform/host/headless_test.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/speaker.h"
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "platform/host/headless_test.h"
 #include "platform/host/mouse_units.h"
 #include "platform/host/mouse_state.h"
-#include "platform/mouse.h"
-#include "platform/screen_state.h"
+#include "platform/input/mouse.h"
+#include "platform/screen/screen_state.h"
 #include "platform/settings.h"
 
 namespace {

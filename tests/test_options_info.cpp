@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DivisorTest,
 
 #include "app/app_state.h"
 #include "files/project_file.h"
-#include "platform/graphics_kit.h"
+#include "platform/screen/graphics_kit.h"
 #include "tests/ui_fixture.h"
 #include "ui/widgets.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/png_writer.h"
+#include "platform/screen/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics_kit.h"
-#include "platform/screen_state.h"
-#include "platform/vga_screen.h"
+#include "platform/screen/graphics_kit.h"
+#include "platform/screen/screen_state.h"
+#include "platform/screen/vga_screen.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's private list folders: marked with their owner, hidden from listings, and
 // removed by a later start only when their owner is provably gone.
-#include "platform/private_folders.h"
+#include "platform/dos/private_folders.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "dos_fixture.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "tests/files_fixture.h"
 #include "tests/support/run_program.h"
 

@@ -5,12 +5,12 @@
 
 #include "files/image_pair.h"
 #include "files/project_file.h"
-#include "platform/graphics_kit.h"
+#include "platform/screen/graphics_kit.h"
 #include "platform/host/headless_test.h"
-#include "platform/mouse.h"
-#include "platform/screen_state.h"
-#include "platform/vga_screen.h"
-#include "platform/write_faults.h"
+#include "platform/input/mouse.h"
+#include "platform/screen/screen_state.h"
+#include "platform/screen/vga_screen.h"
+#include "platform/dos/write_faults.h"
 #include "tests/files_fixture.h"
 
 namespace {

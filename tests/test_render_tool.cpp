@@ -15,7 +15,7 @@
 #include "morph/compute.h"
 #include "morph_fixture.h"
 #include "render_fixture.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/host/headless_test.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"

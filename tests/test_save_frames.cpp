@@ -6,11 +6,11 @@
 #include "files/project_file.h"
 #include "files/save_frames_text.h"
 #include "lang/texts.h"
-#include "platform/graphics_kit.h"
+#include "platform/screen/graphics_kit.h"
 #include "platform/host/headless_test.h"
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 #include "tests/app_screen_helpers.h"
-#include "platform/write_faults.h"
+#include "platform/dos/write_faults.h"
 #include "tests/files_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/host/headless_test.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/script.h"
-#include "platform/keyboard.h"
-#include "platform/screen_state.h"
+#include "platform/input/keyboard.h"
+#include "platform/screen/screen_state.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"
 

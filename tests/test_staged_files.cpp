@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The registry of staged temporaries: many writers at once, a full registry, a forked child.
-#include "platform/staged_files.h"
+#include "platform/dos/staged_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -15,8 +15,8 @@
 #include "morph/synthesis.h"
 #include "morph/worker_pool.h"
 #include "morph_fixture.h"
-#include "platform/graphics_kit.h"
-#include "platform/screen_state.h"
+#include "platform/screen/graphics_kit.h"
+#include "platform/screen/screen_state.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "dos_fixture.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 namespace {
 

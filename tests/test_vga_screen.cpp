@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/vga_screen.h"
+#include "platform/screen/vga_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/screen_state.h"
+#include "platform/screen/font.h"
+#include "platform/screen/screen_state.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dos_fixture.h"
-#include "platform/dos_files.h"
-#include "platform/write_faults.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/write_faults.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/screen_state.h"
+#include "platform/screen/screen_state.h"
 #include "tests/app_screen_helpers.h"
 #include "ui/widgets.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/icons.h"
 #include "app/toolbar.h"
-#include "platform/screen_state.h"
-#include "platform/vga_screen.h"
+#include "platform/screen/screen_state.h"
+#include "platform/screen/vga_screen.h"
 #include "tests/app_screen_helpers.h"
 
 using namespace apptest;

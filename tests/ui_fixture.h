@@ -16,10 +16,10 @@
 
 #include "app/app_state.h"
 #include "files/frame_store.h"
-#include "platform/graphics_kit.h"
+#include "platform/screen/graphics_kit.h"
 #include "platform/host/headless_test.h"
-#include "platform/mouse.h"
-#include "platform/screen_state.h"
+#include "platform/input/mouse.h"
+#include "platform/screen/screen_state.h"
 #include "ui/widgets.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"

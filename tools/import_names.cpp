@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/import_names.h"
 
-#include "platform/dos_names.h"
+#include "platform/dos/names.h"
 
 namespace {
 

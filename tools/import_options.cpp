@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/dos_names.h"
+#include "platform/dos/names.h"
 #include "tools/printable_name.h"
 
 namespace {

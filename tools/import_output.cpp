@@ -10,10 +10,10 @@
 #include "files/bmp_file.h"
 #include "files/project_file.h"
 #include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/dos_folder.h"
-#include "platform/dos_names.h"
-#include "platform/dos_paths.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/folder.h"
+#include "platform/dos/names.h"
+#include "platform/dos/paths.h"
 #include "tools/staged_file.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/bmp_file.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/settings.h"
 #include "platform/termination.h"
 #include "tools/import_names.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/bmp_file.h"
-#include "platform/dos_error.h"
+#include "platform/dos/dos_error.h"
 #include "tools/png_export.h"
 #include "tools/printable_name.h"
 

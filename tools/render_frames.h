@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos_output_folder.h"
+#include "platform/dos/output_folder.h"
 #include "tools/frame_sink.h"
 
 // File name of frame n: BASE, two digits (three for frame 100), "." and the extension.

@@ -7,7 +7,7 @@
 #include "app/app_state.h"
 #include "files/image_pair.h"
 #include "files/project_file.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "tools/printable_name.h"
 
 namespace {

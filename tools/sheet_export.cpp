@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/font.h"
+#include "platform/screen/font.h"
 #include "tools/png_export.h"
 #include "tools/staged_file.h"
 

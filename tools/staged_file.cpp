@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/staged_files.h"
-#include "platform/write_faults.h"
+#include "platform/dos/staged_files.h"
+#include "platform/dos/write_faults.h"
 #include "tools/printable_name.h"
 
 namespace fs = std::filesystem;

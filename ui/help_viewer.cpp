@@ -7,10 +7,10 @@
 #include "app/app_state.h"
 #include "app/error_beep.h"
 #include "lang/texts.h"
-#include "platform/bios_keys.h"
-#include "platform/dos_files.h"
-#include "platform/graphics_kit.h"
-#include "platform/keyboard.h"
+#include "platform/input/bios_keys.h"
+#include "platform/dos/dos_files.h"
+#include "platform/screen/graphics_kit.h"
+#include "platform/input/keyboard.h"
 #include "ui/widgets.h"
 
 namespace {

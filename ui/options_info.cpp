@@ -9,8 +9,8 @@
 #include "app/app_state.h"
 #include "lang/texts.h"
 #include "morph/real48.h"
-#include "platform/keyboard.h"
-#include "platform/vga_screen.h"
+#include "platform/input/keyboard.h"
+#include "platform/screen/vga_screen.h"
 #include "ui/widgets.h"
 
 namespace {

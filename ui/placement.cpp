@@ -7,9 +7,9 @@
 #include "app/app_state.h"
 #include "lang/texts.h"
 #include "morph/pixel_rules.h"
-#include "platform/graphics_kit.h"
-#include "platform/mouse.h"
-#include "platform/vga_screen.h"
+#include "platform/screen/graphics_kit.h"
+#include "platform/input/mouse.h"
+#include "platform/screen/vga_screen.h"
 #include "ui/widgets.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include "app/app_state.h"
 #include "app/error_beep.h"
-#include "platform/bios_keys.h"
-#include "platform/keyboard.h"
+#include "platform/input/bios_keys.h"
+#include "platform/input/keyboard.h"
 #include "ui/placement.h"
 #include "ui/widgets.h"
 

@@ -7,9 +7,9 @@
 
 #include "app/app_state.h"
 #include "lang/texts.h"
-#include "platform/bios_keys.h"
+#include "platform/input/bios_keys.h"
 #include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 #include "ui/placement.h"
 #include "ui/widgets.h"
 

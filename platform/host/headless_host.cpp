@@ -8,8 +8,8 @@
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/key_buffer.h"
-#include "platform/png_writer.h"
-#include "platform/text_screen.h"
+#include "platform/screen/png_writer.h"
+#include "platform/screen/text_screen.h"
 
 namespace Headless {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pure conversions between the host's pointer pixels, the mouse driver's units and the window.
-#include "platform/screen_state.h"
+#include "platform/screen/screen_state.h"
 
 struct MouseRange {
   int xmin = 0, ymin = 0, xmax = 0, ymax = 0;

@@ -26,9 +26,9 @@
 #include "platform/host/sdl_keys.h"
 #include "platform/host/speaker.h"
 #include "platform/host/window_icon.h"
-#include "platform/screen_state.h"
+#include "platform/screen/screen_state.h"
 #include "platform/settings.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 #include "platform/window_backend.h"
 
 namespace SdlHost {

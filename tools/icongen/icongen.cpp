@@ -15,8 +15,8 @@
 #include "app/commands.h"
 #include "app/icons.h"
 #include "app/toolbar_buttons.h"
-#include "platform/graphics_kit.h"
-#include "platform/screen_state.h"
+#include "platform/screen/graphics_kit.h"
+#include "platform/screen/screen_state.h"
 
 namespace {
 

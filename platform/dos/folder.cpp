@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/dos_folder.h"
+#include "platform/dos/folder.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <map>
 
 #include "platform/cp437.h"
-#include "platform/dos_error.h"
-#include "platform/dos_names.h"
-#include "platform/private_folders.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/names.h"
+#include "platform/dos/private_folders.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_folder.h"
+#include "platform/dos/folder.h"
 
 struct DosLocation {
   int drive = 0;                       // 1 = A

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/dos_names.h"
+#include "platform/dos/names.h"
 
 #include <cstdint>
 #include <map>

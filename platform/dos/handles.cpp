@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/dos_handles.h"
+#include "platform/dos/handles.h"
 
 #include <array>
 #include <cstddef>

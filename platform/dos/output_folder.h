@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_folder.h"
+#include "platform/dos/folder.h"
 
 struct OutputFolder {
   std::string hostDir;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse driver, emulated in absolute mode: the position follows the host's pointer,
 // converted to the units of the screen shown and held inside the window the program set.
-#include "platform/mouse.h"
+#include "platform/input/mouse.h"
 
 #include "platform/host/host.h"
 #include "platform/host/mouse_state.h"
 #include "platform/host/mouse_units.h"
-#include "platform/screen_state.h"
+#include "platform/screen/screen_state.h"
 #include "platform/settings.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_error.h"
+#include "platform/dos/dos_error.h"
 
 extern uint8_t FileError;  // DosError::None on success; else the DOS error code
 

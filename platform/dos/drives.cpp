@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/dos_paths.h"
-#include "platform/private_folders.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/paths.h"
+#include "platform/dos/private_folders.h"
 #include "platform/program_folder.h"
-#include "platform/staged_files.h"
+#include "platform/dos/staged_files.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen_state.h"
+#include "platform/screen/screen_state.h"
 
 #include <cstddef>
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos_handles.h"
+#include "platform/dos/handles.h"
 
 // Every DOS handle, one file for each thread the renderer may write with, and the exports of
 // a run (GIF, video, sheet, a PNG frame, an imported picture or project) beside them. When all

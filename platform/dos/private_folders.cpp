@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/private_folders.h"
+#include "platform/dos/private_folders.h"
 
 #include <dirent.h>
 #include <fcntl.h>

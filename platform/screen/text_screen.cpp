@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/cp437.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 void WriteLine(const std::string& cp437Text) {
   const std::string utf8 = Utf8FromCp437(cp437Text);

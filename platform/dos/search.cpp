@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/dos_names.h"
-#include "platform/dos_paths.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/names.h"
+#include "platform/dos/paths.h"
 
 namespace {
 

@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(out, "// Generated at build time by qvfontgen from the console fonts; do not edit.\n");
-  std::fprintf(out, "#include \"platform/font.h\"\n");
+  std::fprintf(out, "#include \"platform/screen/font.h\"\n");
   WriteTable(out, "TallGlyphs", "TallGlyphRows", tallTable, 16);
   WriteTable(out, "SmallGlyphs", "SmallGlyphRows", smallTable, 8);
   const bool written = std::fclose(out) == 0;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,13 +9,13 @@
 #include <climits>
 
 #include "platform/cp437.h"
-#include "platform/dos_handles.h"
-#include "platform/dos_names.h"
-#include "platform/dos_paths.h"
+#include "platform/dos/handles.h"
+#include "platform/dos/names.h"
+#include "platform/dos/paths.h"
 #include "platform/settings.h"
-#include "platform/staged_files.h"
+#include "platform/dos/staged_files.h"
 #include "platform/termination.h"
-#include "platform/write_faults.h"
+#include "platform/dos/write_faults.h"
 
 uint8_t FileError = DosError::None;
 

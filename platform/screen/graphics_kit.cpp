@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/graphics_kit.h"
+#include "platform/screen/graphics_kit.h"
 
 #include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
 #include <cstddef>
 
-#include "platform/font.h"
+#include "platform/screen/font.h"
 #include "platform/host/host.h"
-#include "platform/screen_state.h"
+#include "platform/screen/screen_state.h"
 
 namespace {
 

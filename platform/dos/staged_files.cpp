@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/staged_files.h"
+#include "platform/dos/staged_files.h"
 
 #include <fcntl.h>
 #include <time.h>
@@ -11,7 +11,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/write_faults.h"
+#include "platform/dos/write_faults.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/dos_output_folder.h"
+#include "platform/dos/output_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,11 +7,11 @@
 #include <cerrno>
 
 #include "platform/cp437.h"
-#include "platform/dos_error.h"
-#include "platform/dos_names.h"
-#include "platform/dos_paths.h"
-#include "platform/staged_files.h"
-#include "platform/write_faults.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/names.h"
+#include "platform/dos/paths.h"
+#include "platform/dos/staged_files.h"
+#include "platform/dos/write_faults.h"
 
 namespace {
 

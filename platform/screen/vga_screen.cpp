@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/vga_screen.h"
+#include "platform/screen/vga_screen.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/font.h"
+#include "platform/screen/font.h"
 #include "platform/host/host.h"
-#include "platform/screen_state.h"
+#include "platform/screen/screen_state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/dos_paths.h"
+#include "platform/dos/paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/dos_error.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/names.h"
 #include "platform/settings.h"
 
 namespace {

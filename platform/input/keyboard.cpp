@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The BIOS keyboard services, the speaker and the wait service, over the host.
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/png_writer.h"
+#include "platform/screen/png_writer.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen_state.h"
+#include "platform/screen/screen_state.h"
 
 namespace {
 

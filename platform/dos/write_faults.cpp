@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/write_faults.h"
+#include "platform/dos/write_faults.h"
 
 #include <atomic>
 #include <charconv>
