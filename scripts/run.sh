@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BENCH=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target qvelor
+# The programs alone: the tests and benchmarks are scripts/test.sh's.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)"
 exec ./build/qvelor "$@"

@@ -16,9 +16,9 @@ run_build() {
   echo "== tests $dir" >&2
   (cd "$dir" && ctest --output-on-failure -j"$jobs") || status=1
 }
-run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON
+run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=ON -DQV_BENCH=ON -DQV_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF -DQV_WERROR=ON
+  run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON -DQV_BENCH=OFF -DQV_WERROR=ON
 # The Release build is what users build; GCC's -O3 warns where -O2 does not, so it is built
 # (not tested again) with warnings as errors.
 echo "== build build-release" >&2
