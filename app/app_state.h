@@ -6,50 +6,16 @@
 #include <string>
 
 #include "files/bmp_file.h"
-
-// A value of the engine's 6-byte real format, held in extended precision after rounding.
-using Real = long double;
-
-constexpr int MaxPoints = 250;
-
-struct ControlPoint {
-  int16_t startX = 0;
-  int16_t startY = 0;
-  int16_t endX = 0;
-  int16_t endY = 0;
-  float startTransl = 0.0f;
-  float endTransl = 1.0f;
-  int16_t radius = 20;
-};
-
-// Per-point segment data, rebuilt before every computation. The box edges are wide so that
-// coordinates and radii read from a file cannot wrap them.
-struct PointGeometry {
-  Real slope = 0;
-  Real normalSlope = 0;
-  Real slopeDiff = 0;
-  Real intercept = 0;
-  int32_t minX = 0;
-  int32_t minY = 0;
-  int32_t maxX = 0;
-  int32_t maxY = 0;
-  int32_t boxLeft = 0;
-  int32_t boxTop = 0;
-  int32_t boxRight = 0;
-  int32_t boxBottom = 0;
-  uint8_t leftEnd = 1;  // 1: the start position is the left end, 2: the end position is
-  // The end position the computation uses: the table's, nudged where it met the start. A
-  // nudge past 32767 is made here in full but cannot be stored in the table.
-  int32_t endX = 0;
-  int32_t endY = 0;
-};
+#include "morph/engine_types.h"
 
 struct ImageSlot {
   BmpFile bmp;
   std::string fileName;  // the slot holds an image exactly when this is not empty
 };
 
-struct AppState {
+// The engine's working data is a record of its own (MorphWorkingData), held here as the
+// program's part of the state, with its fields named as every other field.
+struct AppState : MorphWorkingData {
   // Configuration
   uint16_t screenWidth = 640;
   uint16_t screenHeight = 480;
@@ -106,14 +72,6 @@ struct AppState {
   uint8_t drawnRadius = 20;
   uint16_t statusLength = 0;
   uint8_t lastKey = 0;
-
-  // Morph engine working data
-  int16_t frameOffsetX = 0;
-  int16_t frameOffsetY = 0;
-  Real progressDone = 0;
-  std::array<Real, 201> falloff{};
-  std::array<uint8_t, 3204> rowBuffer{};
-  uint8_t frameCounter = 0;
 };
 
 extern AppState App;

@@ -10,7 +10,7 @@
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
 #include "lang/texts.h"
-#include "morph/pixel_rules.h"
+#include "morph/program_input.h"
 #include "platform/cp437.h"
 #include "platform/dos/dos_files.h"
 #include "platform/input/mouse.h"

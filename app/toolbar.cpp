@@ -8,8 +8,9 @@
 #include "app/commands.h"
 #include "app/error_beep.h"
 #include "app/toolbar_buttons.h"
+#include "files/frame_store.h"
 #include "lang/texts.h"
-#include "morph/frame_size.h"
+#include "morph/program_input.h"
 #include "platform/cp437.h"
 #include "platform/screen/graphics_kit.h"
 #include "platform/screen/vga_screen.h"
@@ -21,11 +22,8 @@ namespace {
 // The sequence N frames long must fit behind the two source images in the reserved block,
 // or computing it would write past the block's end.
 bool SequenceFitsStore() {
-  const uint64_t images = 6ull * static_cast<uint64_t>(App.imageWidth) * static_cast<uint64_t>(App.imageHeight);
-  const uint64_t frames = static_cast<uint64_t>(App.frameCount) * 4ull * static_cast<uint64_t>(App.frameWidth) *
-                          static_cast<uint64_t>(App.frameHeight);
-  const uint64_t block = static_cast<uint64_t>(App.xmsKb < 0 ? 0 : App.xmsKb) * 1024ull;
-  return images + frames <= block;
+  return StoreHolds(StoreSequenceBytes(App.imageWidth, App.imageHeight, App.frameWidth, App.frameHeight, App.frameCount),
+                    StoreKbBytes(App.xmsKb));
 }
 
 // The computation refuses frames it could not show whole on the screen, and a divisor above

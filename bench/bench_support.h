@@ -12,7 +12,7 @@
 
 #include "app/app_state.h"
 #include "files/frame_store.h"
-#include "morph/pixel_rules.h"
+#include "morph/program_input.h"
 #include "platform/settings.h"
 
 namespace bench {

@@ -9,6 +9,8 @@
 #include "morph/compute.h"
 #include "morph/frame_engine.h"
 #include "morph/frame_render.h"
+#include "morph/program_input.h"
+#include "morph/program_input_test.h"
 #include "morph/worker_pool.h"
 
 namespace {
@@ -34,10 +36,11 @@ void BM_Frame(benchmark::State& state) {
   Prepare(static_cast<int>(state.range(0)), 100);
   SetEngineThreads(Threads(state));
   static FrameTimes times;
-  PrepareFrameTimes(FrameTime(50, 100), 49, times);
+  const MorphInput in = ProgramMorphInput();
+  PrepareFrameTimes(in, FrameTime(50, 100), 49, times);
   std::vector<uint8_t> rows(640 * 480 * 4);
   for (auto _ : state) {
-    ComputeFrame(times, rows.data());
+    ComputeFrame(in, times, rows.data());
     benchmark::DoNotOptimize(rows.data());
   }
   state.SetItemsProcessed(state.iterations() * 640 * 480);

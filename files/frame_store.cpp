@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/frame_store.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "lang/texts.h"
 #include "platform/memory_pages.h"
@@ -75,3 +77,59 @@ bool XmsRelease() {
 
 const uint8_t* XmsBlock() { return Block; }
 uint64_t XmsBlockBytes() { return BlockBytes; }
+
+int64_t StoreImageBytes(int32_t imageWidth, int32_t imageHeight) {
+  return 3 * int64_t{imageWidth} * imageHeight;
+}
+
+int64_t StoreImageRowOffset(int image, int row, int32_t imageWidth, int32_t imageHeight) {
+  return (int64_t{image} - 1) * StoreImageBytes(imageWidth, imageHeight) + (int64_t{row} - 1) * 3 * imageWidth;
+}
+
+int64_t StoreFrameBase(int32_t imageWidth, int32_t imageHeight) {
+  return 2 * StoreImageBytes(imageWidth, imageHeight);
+}
+
+int64_t StoreFrameBytes(int32_t frameWidth, int32_t frameHeight) {
+  return 4 * int64_t{frameWidth} * frameHeight;
+}
+
+bool StoreFrameRowOffset(int32_t frameBase, int32_t frameBytes, int32_t frameWidth, int frameIndex,
+                         int row, uint32_t& offset) {
+  if (frameIndex < 0 || row < 1) return false;
+  const int64_t at = int64_t{frameBase} + int64_t{frameIndex} * frameBytes + (int64_t{row} - 1) * frameWidth * 4;
+  if (at < 0 || at > UINT32_MAX) return false;
+  offset = static_cast<uint32_t>(at);
+  return true;
+}
+
+uint64_t StoreSequenceBytes(int32_t imageWidth, int32_t imageHeight, int32_t frameWidth,
+                            int32_t frameHeight, int frameCount) {
+  // 128 bits, so that no product of 32-bit sizes can wrap; beyond 64 bits nothing fits anyway.
+  using Wide = unsigned __int128;
+  auto size = [](int64_t v) { return static_cast<Wide>(std::max<int64_t>(v, 0)); };
+  const Wide needed = 6 * size(imageWidth) * size(imageHeight) +
+                      size(frameCount) * 4 * size(frameWidth) * size(frameHeight);
+  return needed > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(needed);
+}
+
+bool StoreHolds(uint64_t neededBytes, uint64_t blockBytes) {
+  return neededBytes <= blockBytes && neededBytes <= UINT32_MAX;
+}
+
+uint64_t StoreKbBytes(int64_t xmsKb) { return static_cast<uint64_t>(std::max<int64_t>(xmsKb, 0)) * 1024; }
+
+bool StoreAdmitsImage(int32_t imageWidth, int32_t imageHeight, int64_t xmsKb) {
+  // 64-bit, so that no product of 16-bit sizes can wrap.
+  return (int64_t{imageWidth} * imageHeight * 18) / 1024 < xmsKb;
+}
+
+int32_t StoreFrameCapacity(int64_t xmsKb, int32_t imageWidth, int32_t imageHeight,
+                           int32_t frameWidth, int32_t frameHeight) {
+  const int64_t frameRoom = StoreFrameBytes(frameWidth, frameHeight);
+  if (frameRoom <= 0) return 0;
+  const int64_t free = xmsKb * 1024 - StoreFrameBase(imageWidth, imageHeight);
+  const int64_t n = free / frameRoom;
+  return static_cast<int32_t>(std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}

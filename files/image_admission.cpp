@@ -46,10 +46,7 @@ ImageRefusal JudgeImage(int n, const BmpFile& b) {
   if (b.Width % 4 != 0) return ImageRefusal::WidthNotMultipleOf4;
   if (b.Width > MaxWidth) return ImageRefusal::TooWide;
   if (b.Height > App.screenHeight) return ImageRefusal::TooTall;
-  // 64-bit, so that no product of 16-bit sizes can wrap.
-  if ((static_cast<int64_t>(b.Width) * b.Height * 18) / 1024 >= App.xmsKb) {
-    return ImageRefusal::TooLargeForStore;
-  }
+  if (!StoreAdmitsImage(b.Width, b.Height, App.xmsKb)) return ImageRefusal::TooLargeForStore;
   if (n == 2 && (b.Width != App.images[1].bmp.Width || b.Height != App.images[1].bmp.Height)) {
     return ImageRefusal::SizeDiffers;
   }
@@ -63,12 +60,11 @@ void CopyImageIntoStore(int n) {
   const int32_t h = slot.bmp.Height;
   App.imageWidth = w;
   App.imageHeight = h;
-  App.frameBase = 6 * w * h;
-  const uint32_t imageBytes = static_cast<uint32_t>(3 * w * h);
+  // An admitted pair is far inside 32 bits.
+  App.frameBase = static_cast<int32_t>(StoreFrameBase(w, h));
   for (int32_t r = 1; r <= h; ++r) {
     BmpReadRow(slot.bmp, r, App.rowBuffer.data());
-    XmsWrite(static_cast<uint32_t>(3 * w), App.rowBuffer.data(),
-             static_cast<uint32_t>(n - 1) * imageBytes + static_cast<uint32_t>((r - 1) * 3 * w));
+    XmsWrite(static_cast<uint32_t>(3 * w), App.rowBuffer.data(), static_cast<uint32_t>(StoreImageRowOffset(n, r, w, h)));
   }
 }
 

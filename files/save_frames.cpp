@@ -26,9 +26,9 @@ constexpr int MessageX = 215;  // left of the screen's middle
 // so that the file is the same whatever pixel format the screen has.
 void TakeRowFromScreen(int n, int row) {
   const int32_t fw = App.frameWidth;
-  XmsRead(static_cast<uint32_t>(4 * fw),
-          static_cast<uint32_t>(App.frameBase + (n - 1) * App.frameBytes + 4 * fw * row),
-          App.rowBuffer.data());
+  uint32_t offset = 0;
+  if (StoreFrameRowOffset(App.frameBase, App.frameBytes, fw, n - 1, row + 1, offset))
+    XmsRead(static_cast<uint32_t>(4 * fw), offset, App.rowBuffer.data());
   WriteScreenBlock(App.frameOffsetX, App.frameOffsetY + row, fw, 1, App.rowBuffer.data());
   for (int32_t x = 0; x < fw; ++x) {
     GetPixel(App.frameOffsetX + x, App.frameOffsetY + row, App.rowBuffer[3 * x],

@@ -5,7 +5,7 @@
 #include "app/error_beep.h"
 #include "files/frame_store.h"
 #include "morph/frame_engine.h"
-#include "morph/geometry.h"
+#include "morph/program_input.h"
 #include "morph/real48.h"
 #include "morph/synthesis.h"
 #include "platform/screen/graphics_kit.h"
@@ -14,9 +14,8 @@
 namespace {
 
 bool SequenceFits() {
-  const int64_t needed = int64_t{App.imageWidth} * App.imageHeight * 6 +
-                         int64_t{App.frameCount} * App.frameWidth * App.frameHeight * 4;
-  return static_cast<uint64_t>(needed) <= XmsBlockBytes() && needed <= int64_t{UINT32_MAX};
+  return StoreHolds(StoreSequenceBytes(App.imageWidth, App.imageHeight, App.frameWidth, App.frameHeight, App.frameCount),
+                    XmsBlockBytes());
 }
 
 // The computation stores each row as the screen gives it back, so a frame must lie on the
@@ -39,8 +38,9 @@ bool PrepareComputation() {
   App.frameOffsetX = static_cast<int16_t>((int32_t{App.screenWidth} - App.frameWidth) / 2);
   App.frameOffsetY = static_cast<int16_t>((int32_t{App.screenHeight} - App.frameHeight) / 2);
   App.progressDone = 0;
-  App.frameBytes = App.frameWidth * App.frameHeight * 4;
-  App.frameBase = App.imageWidth * App.imageHeight * 3 * 2;
+  // The store holds the sequence, so both fit 32 bits.
+  App.frameBytes = static_cast<int32_t>(StoreFrameBytes(App.frameWidth, App.frameHeight));
+  App.frameBase = static_cast<int32_t>(StoreFrameBase(App.imageWidth, App.imageHeight));
   PrepareGeometry();
   return true;
 }
@@ -55,7 +55,7 @@ void ComputeSequence() {
   PrepareFrameStore();
   StoreKeyFrame(1);
   DrawProgressOutline();
-  EngineBeginSequence();
+  EngineBeginSequence(ProgramMorphInput());
   App.frameCounter = 2;
   while (App.frameCounter < n && !KeyPressed()) {
     SynthesizeFrame(FrameTime(App.frameCounter, n), static_cast<uint16_t>(App.frameCounter - 1));

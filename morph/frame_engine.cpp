@@ -9,13 +9,10 @@
 #include <emmintrin.h>
 #include <memory>
 
-#include "files/frame_store.h"
 #include "morph/estimate.h"
 #include "morph/pair_weight.h"
 #include "morph/pixel_sums.h"
 #include "morph/real48.h"
-#include "morph/frame_size.h"
-#include "morph/pixel_rules.h"
 #include "morph/worker_pool.h"
 
 namespace {
@@ -24,61 +21,24 @@ namespace {
 // again for every use, so that no picture size can make them a burden.
 constexpr size_t SumsCacheBudgetBytes = size_t{64} << 20;
 
-// The two source images as they lie in the store. Direct reads when the block holds both,
-// else the sampling operations (which then find nothing, as the program would).
-struct SourceView {
-  const uint8_t* start = nullptr;
-  const uint8_t* end = nullptr;
-  int width = 0;
-  int height = 0;
-};
-
-SourceView Sources() {
-  SourceView view;
-  view.width = App.imageWidth;
-  view.height = App.imageHeight;
-  const uint8_t* block = XmsBlock();
-  if (block == nullptr || App.imageWidth <= 0 || App.imageHeight <= 0 || App.frameBase < 0)
-    return view;
-  const uint64_t imageBytes = uint64_t{3} * static_cast<uint64_t>(App.imageWidth) *
-                              static_cast<uint64_t>(App.imageHeight);
-  const uint64_t endOffset = static_cast<uint64_t>(App.frameBase / 2);
-  if (imageBytes > XmsBlockBytes() || endOffset + imageBytes > XmsBlockBytes()) return view;
-  view.start = block;
-  view.end = block + endOffset;
-  return view;
-}
-
-inline int32_t Clamp(int64_t v, int32_t high) {
+inline int64_t Clamp(int64_t v, int64_t high) {
   if (v < 1) return 1;
   if (v > high) return high;
-  return static_cast<int32_t>(v);
+  return v;
 }
 
-inline const uint8_t* PixelOf(const uint8_t* image, const SourceView& view, int64_t x,
-                              int64_t y) {
-  const int32_t cx = Clamp(x, view.width);
-  const int32_t cy = Clamp(y, view.height);
-  return image + ((static_cast<size_t>(cy) - 1) * static_cast<size_t>(view.width) +
-                  (static_cast<size_t>(cx) - 1)) * 3;
+// Pixel (x, y) of an image, the position held inside it.
+inline const uint8_t* PixelOf(const ImageView& image, int64_t x, int64_t y) {
+  const int64_t cx = Clamp(x, image.width);
+  const int64_t cy = Clamp(y, image.height);
+  return image.pixels + static_cast<size_t>(cy - 1) * image.stride + static_cast<size_t>(cx - 1) * 3;
 }
 
 // The colour of a frame pixel from its two sample positions.
-inline void PutColour(const SourceView& view, const uint8_t* colour, int64_t xs, int64_t ys,
+inline void PutColour(const MorphInput& in, const uint8_t* colour, int64_t xs, int64_t ys,
                       int64_t xe, int64_t ye, uint8_t* out) {
-  uint8_t s[3];
-  uint8_t e[3];
-  if (view.start != nullptr) {
-    const uint8_t* ps = PixelOf(view.start, view, xs, ys);
-    const uint8_t* pe = PixelOf(view.end, view, xe, ye);
-    s[0] = ps[0], s[1] = ps[1], s[2] = ps[2];
-    e[0] = pe[0], e[1] = pe[1], e[2] = pe[2];
-  } else {
-    SampleStart(Clamp(xs, std::max(view.width, 1)), Clamp(ys, std::max(view.height, 1)), s[2],
-                s[1], s[0]);
-    SampleEnd(Clamp(xe, std::max(view.width, 1)), Clamp(ye, std::max(view.height, 1)), e[2],
-              e[1], e[0]);
-  }
+  const uint8_t* s = PixelOf(in.start, xs, ys);
+  const uint8_t* e = PixelOf(in.end, xe, ye);
   // Assembled first, so that the stores cannot be taken to change the colour table.
   const uint32_t pixel = uint32_t{colour[s[0] * 256 + e[0]]} |
                          uint32_t{colour[s[1] * 256 + e[1]]} << 8 |
@@ -141,24 +101,24 @@ SequenceState& Sequence() {
   return sequence;
 }
 
-bool SameProgressForAll() {
-  for (int i = 2; i <= App.pointCount && i <= MaxPoints; ++i) {
-    if (App.points[static_cast<size_t>(i)].startTransl != App.points[1].startTransl ||
-        App.points[static_cast<size_t>(i)].endTransl != App.points[1].endTransl)
+bool SameProgressForAll(const MorphInput& in) {
+  for (int i = 2; i <= in.pointCount && i <= MaxPoints; ++i) {
+    if (in.points[i].startTransl != in.points[1].startTransl ||
+        in.points[i].endTransl != in.points[1].endTransl)
       return false;
   }
   return true;
 }
 
-void CollectContributions(int32_t y, std::vector<Contribution>& out) {
+void CollectContributions(const MorphInput& in, int32_t y, std::vector<Contribution>& out) {
   out.clear();
-  const int scale = SourceScale();
-  for (int i = 1; i <= App.pointCount && i <= MaxPoints; ++i) {
-    const PointGeometry& g = App.geometry[static_cast<size_t>(i)];
+  const int scale = in.sourceScale;
+  for (int i = 1; i <= in.pointCount && i <= MaxPoints; ++i) {
+    const PointGeometry& g = in.geometry[i];
     if (!(g.boxTop < y && y < g.boxBottom)) continue;
     int first = 0;
     int last = -1;
-    BoxColumns(g.boxLeft, g.boxRight, scale, App.frameWidth, first, last);
+    BoxColumns(g.boxLeft, g.boxRight, scale, in.frameWidth, first, last);
     for (int col = first; col <= last; ++col) {
       // A weight of 0 adds nothing to any sum, so the point is left out for this pixel.
       const int n = WeightIndex(i, scale * col, y);
@@ -167,10 +127,10 @@ void CollectContributions(int32_t y, std::vector<Contribution>& out) {
   }
 }
 
-void BuildRowZone(int row, Scratch& s) {
+void BuildRowZone(const MorphInput& in, int row, Scratch& s) {
   RowZone& zone = s.zone;
-  CollectContributions(SourceScale() * row, s.contributions);
-  const size_t width = static_cast<size_t>(std::max(App.frameWidth, 0));
+  CollectContributions(in, in.sourceScale * row, s.contributions);
+  const size_t width = static_cast<size_t>(std::max(in.frameWidth, 0));
   zone.first.assign(width + 1, 0);
   zone.scale.assign(width, 0.0);
   zone.errorBound.assign(width, 0.0);
@@ -190,7 +150,7 @@ void BuildRowZone(int row, Scratch& s) {
     zone.point[at] = c.point;
     zone.vx[at] = PointVx(c.point, c.n);
     zone.vy[at] = PointVy(c.point, c.n);
-    s.weightSum[col] = StoreReal(s.weightSum[col] + App.falloff[static_cast<size_t>(c.n) + 1]);
+    s.weightSum[col] = StoreReal(s.weightSum[col] + in.falloff[c.n + 1]);
     s.magnitude[col] += std::fabs(zone.vx[at]) + std::fabs(zone.vy[at]);
   }
   for (size_t col = 0; col < width; ++col) {
@@ -204,23 +164,23 @@ void BuildRowZone(int row, Scratch& s) {
 
 // The sums of a row: kept from an earlier frame, built and kept, or built into the thread's
 // scratch (beyond the budget, or while another thread is building the kept ones).
-const PixelSum* SumsOfRow(int row, Scratch& s) {
+const PixelSum* SumsOfRow(const MorphInput& in, int row, Scratch& s) {
   SequenceState& sequence = Sequence();
   const size_t index = static_cast<size_t>(row) - 1;
-  const size_t width = static_cast<size_t>(std::max(App.frameWidth, 0));
+  const size_t width = static_cast<size_t>(std::max(in.frameWidth, 0));
   if (sequence.active && index < sequence.cachedRows) {
     std::atomic<int>& state = sequence.state[index];
     PixelSum* kept = sequence.sums.data() + index * width;
     if (state.load(std::memory_order_acquire) == 2) return kept;
     int unbuilt = 0;
     if (state.compare_exchange_strong(unbuilt, 1, std::memory_order_acq_rel)) {
-      BuildRowSums(row, kept, s.sumsScratch);
+      BuildRowSums(in, row, kept, s.sumsScratch);
       state.store(2, std::memory_order_release);
       return kept;
     }
   }
   s.sums.resize(width);
-  BuildRowSums(row, s.sums.data(), s.sumsScratch);
+  BuildRowSums(in, row, s.sums.data(), s.sumsScratch);
   return s.sums.data();
 }
 
@@ -241,16 +201,17 @@ void ScaleAndRound(Real f, Real sxA, Real syA, Real sxB, Real syB, int64_t round
 
 // The displacements of one pixel by the steps as stored, every point looked at again: the
 // rare pixel whose estimate lies too close to a half.
-void ExactPixelDisplacements(const FrameTimes& times, int32_t x, int32_t y, int64_t rounded[4]) {
+void ExactPixelDisplacements(const MorphInput& in, const FrameTimes& times, int32_t x, int32_t y,
+                             int64_t rounded[4]) {
   Real w = 0, sxA = 0, syA = 0, sxB = 0, syB = 0;
-  for (int i = 1; i <= App.pointCount && i <= MaxPoints; ++i) {
-    const PointGeometry& g = App.geometry[static_cast<size_t>(i)];
+  for (int i = 1; i <= in.pointCount && i <= MaxPoints; ++i) {
+    const PointGeometry& g = in.geometry[i];
     if (!(g.boxLeft < x && x < g.boxRight && g.boxTop < y && y < g.boxBottom)) continue;
     const int n = WeightIndex(i, x, y);
     if (n < 0) continue;
     const Real vx = PointVx(i, n), vy = PointVy(i, n);
     const Real fa = times.fa[static_cast<size_t>(i)], fb = times.fb[static_cast<size_t>(i)];
-    w = StoreReal(w + App.falloff[static_cast<size_t>(n) + 1]);
+    w = StoreReal(w + in.falloff[n + 1]);
     sxA = StoreReal(sxA + fa * vx);
     syA = StoreReal(syA + fa * vy);
     sxB = StoreReal(sxB + fb * vx);
@@ -262,9 +223,9 @@ void ExactPixelDisplacements(const FrameTimes& times, int32_t x, int32_t y, int6
 
 // A row from the pixel sums: four products per pixel, the stored steps only where the bound
 // leaves a rounding open.
-void SynthesizeRowFromSums(const FrameTimes& times, const PixelSum* sums, int row, uint8_t* out) {
-  const SourceView view = Sources();
-  const int scale = SourceScale();
+void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const PixelSum* sums, int row,
+                           uint8_t* out) {
+  const int scale = in.sourceScale;
   const int64_t y = int64_t{scale} * row;
   const uint8_t* colour = times.colour.data();
   const double a = times.faEstimate[1], b = times.fbEstimate[1];
@@ -284,7 +245,7 @@ void SynthesizeRowFromSums(const FrameTimes& times, const PixelSum* sums, int ro
     const __m128d closeA = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(va, na)), limit);
     const __m128d closeB = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(vb, nb)), limit);
     if (!estimable || (_mm_movemask_pd(closeA) & _mm_movemask_pd(closeB)) != 3) {
-      ExactPixelDisplacements(times, static_cast<int32_t>(x), static_cast<int32_t>(y), d);
+      ExactPixelDisplacements(in, times, static_cast<int32_t>(x), static_cast<int32_t>(y), d);
       return;
     }
     const __m128i ia = _mm_cvttpd_epi32(na), ib = _mm_cvttpd_epi32(nb);
@@ -293,18 +254,10 @@ void SynthesizeRowFromSums(const FrameTimes& times, const PixelSum* sums, int ro
     d[2] = _mm_cvtsi128_si32(ib);
     d[3] = _mm_cvtsi128_si32(_mm_shuffle_epi32(ib, 1));
   };
-  if (view.start == nullptr) {
-    for (int col = 1; col <= App.frameWidth; ++col, out += 4) {
-      const int64_t x = int64_t{scale} * col;
-      int64_t d[4] = {0, 0, 0, 0};
-      if (sums[col - 1].reached) displacements(sums[col - 1], x, d);
-      PutColour(view, colour, x - d[0], y - d[1], x + d[2], y + d[3], out);
-    }
-    return;
-  }
-  // Both images in the block: reads straight from it, clamped without branches.
-  const int64_t w = view.width, h = view.height;
-  const size_t stride = static_cast<size_t>(w) * 3;
+  // Reads clamped without branches. Both images have one size and layout, as the program
+  // admits them.
+  const int64_t w = in.start.width, h = in.start.height;
+  const size_t stride = in.start.stride;
   auto at = [&](const uint8_t* image, int64_t px, int64_t py) {
     px = std::min(std::max(px, int64_t{1}), w);
     py = std::min(std::max(py, int64_t{1}), h);
@@ -316,25 +269,25 @@ void SynthesizeRowFromSums(const FrameTimes& times, const PixelSum* sums, int ro
   const bool endAlone = times.a == 1 && times.b == 0;
   // An undisplaced pixel reads its own source position, which lies in the images for every
   // frame size the program makes; other sizes take the clamped way.
-  const bool inside = y >= 1 && y <= h && int64_t{scale} * App.frameWidth <= w;
+  const bool inside = y >= 1 && y <= h && int64_t{scale} * in.frameWidth <= w;
   const size_t rowOffset = inside ? static_cast<size_t>(y - 1) * stride : 0;
-  for (int col = 1; col <= App.frameWidth; ++col, out += 4) {
+  for (int col = 1; col <= in.frameWidth; ++col, out += 4) {
     const int64_t x = int64_t{scale} * col;
     const PixelSum& p = sums[col - 1];
     const uint8_t* ps;
     const uint8_t* pe;
     if (!p.reached && inside) {
       const size_t offset = rowOffset + static_cast<size_t>(x - 1) * 3;
-      ps = view.start + offset;
-      pe = view.end + offset;
+      ps = in.start.pixels + offset;
+      pe = in.end.pixels + offset;
     } else if (!p.reached) {
-      ps = at(view.start, x, y);
-      pe = at(view.end, x, y);
+      ps = at(in.start.pixels, x, y);
+      pe = at(in.end.pixels, x, y);
     } else {
       int64_t d[4];
       displacements(p, x, d);
-      ps = at(view.start, x - d[0], y - d[1]);
-      pe = at(view.end, x + d[2], y + d[3]);
+      ps = at(in.start.pixels, x - d[0], y - d[1]);
+      pe = at(in.end.pixels, x + d[2], y + d[3]);
     }
     uint32_t pixel;
     if (startAlone) {
@@ -386,21 +339,21 @@ void ZoneDisplacements(const FrameTimes& times, const RowZone& zone, size_t colu
   ExactZoneDisplacements(times, zone, column, rounded);
 }
 
-void SynthesizeRowFromZone(const FrameTimes& times, const RowZone& zone, int row, uint8_t* out) {
-  const SourceView view = Sources();
-  const int scale = SourceScale();
+void SynthesizeRowFromZone(const MorphInput& in, const FrameTimes& times, const RowZone& zone, int row,
+                           uint8_t* out) {
+  const int scale = in.sourceScale;
   const int64_t y = int64_t{scale} * row;
   const uint8_t* colour = times.colour.data();
-  for (int col = 1; col <= App.frameWidth; ++col, out += 4) {
+  for (int col = 1; col <= in.frameWidth; ++col, out += 4) {
     const int64_t x = int64_t{scale} * col;
     const size_t column = static_cast<size_t>(col) - 1;
     if (zone.first[column] == zone.first[column + 1]) {
-      PutColour(view, colour, x, y, x, y, out);
+      PutColour(in, colour, x, y, x, y, out);
       continue;
     }
     int64_t d[4];
     ZoneDisplacements(times, zone, column, d);
-    PutColour(view, colour, x - d[0], y - d[1], x + d[2], y + d[3], out);
+    PutColour(in, colour, x - d[0], y - d[1], x + d[2], y + d[3], out);
   }
 }
 
@@ -432,12 +385,12 @@ void FillColourTable(FrameTimes& times, int firstStart, int lastStart) {
 }
 
 // What a sequence needs before its first frame; outside a sequence, before each call.
-void PrepareUse(SequenceState& sequence) {
-  PrepareWeightEstimates();
-  sequence.sameProgress = SameProgressForAll();
+void PrepareUse(const MorphInput& in, SequenceState& sequence) {
+  PrepareWeightEstimates(in);
+  sequence.sameProgress = SameProgressForAll(in);
 }
 
-size_t RowBytes() { return static_cast<size_t>(std::max(App.frameWidth, 0)) * 4; }
+size_t RowBytes(const MorphInput& in) { return static_cast<size_t>(std::max(in.frameWidth, 0)) * 4; }
 
 }  // namespace
 
@@ -445,8 +398,8 @@ Real FrameTime(int k, int frameCount) {
   return StoreReal(static_cast<Real>(k - 1) / static_cast<Real>(frameCount - 1));
 }
 
-void PrepareFrameTimes(Real t, uint16_t frameIndex, FrameTimes& times) {
-  PrepareFrameProgress(t, frameIndex, times);
+void PrepareFrameTimes(const MorphInput& in, Real t, uint16_t frameIndex, FrameTimes& times) {
+  PrepareFrameProgress(in, t, frameIndex, times);
   FillColourTable(times, 0, 255);
 }
 
@@ -454,21 +407,21 @@ void FillColourTableRows(FrameTimes& times, int firstStart, int lastStart) {
   FillColourTable(times, firstStart, lastStart);
 }
 
-void PrepareFrameProgress(Real t, uint16_t frameIndex, FrameTimes& times) {
+void PrepareFrameProgress(const MorphInput& in, Real t, uint16_t frameIndex, FrameTimes& times) {
   times.frameIndex = frameIndex;
-  if (t <= App.startBlend) {
+  if (t <= in.startBlend) {
     times.a = 0;
     times.b = 1;
-  } else if (t >= App.endBlend) {
+  } else if (t >= in.endBlend) {
     times.a = 1;
     times.b = 0;
   } else {
-    times.a = StoreReal((t - App.startBlend) / (App.endBlend - App.startBlend));
+    times.a = StoreReal((t - in.startBlend) / (in.endBlend - in.startBlend));
     times.b = StoreReal(1 - times.a);
   }
-  for (int i = 1; i <= App.pointCount && i <= MaxPoints; ++i) {
-    const Real st = App.points[i].startTransl;
-    const Real et = App.points[i].endTransl;
+  for (int i = 1; i <= in.pointCount && i <= MaxPoints; ++i) {
+    const Real st = in.points[i].startTransl;
+    const Real et = in.points[i].endTransl;
     if (t <= st) {
       times.fa[i] = 0;
       times.fb[i] = 1;
@@ -482,7 +435,7 @@ void PrepareFrameProgress(Real t, uint16_t frameIndex, FrameTimes& times) {
   }
   times.uniform = true;
   times.bounded = true;
-  for (int i = 1; i <= App.pointCount && i <= MaxPoints; ++i) {
+  for (int i = 1; i <= in.pointCount && i <= MaxPoints; ++i) {
     times.faEstimate[i] = static_cast<double>(times.fa[i]);
     times.fbEstimate[i] = static_cast<double>(times.fb[i]);
     times.uniform = times.uniform && times.fa[i] == times.fa[1] && times.fb[i] == times.fb[1];
@@ -491,41 +444,28 @@ void PrepareFrameProgress(Real t, uint16_t frameIndex, FrameTimes& times) {
   }
 }
 
-void KeyFrameRow(uint8_t which, int row, uint8_t* out) {
-  const int scale = SourceScale();
-  const uint32_t imageRowBytes = static_cast<uint32_t>(std::max(App.imageWidth, 0)) * 3;
-  const uint32_t imageOffset = which == 1 ? 0 : static_cast<uint32_t>(App.frameBase / 2);
-  thread_local std::vector<uint8_t> imageRow;
-  imageRow.assign(imageRowBytes, 0);
-  XmsRead(imageRowBytes, imageOffset + static_cast<uint32_t>(scale * row - 1) * imageRowBytes,
-          imageRow.data());
-  for (int col = 1; col <= App.frameWidth; ++col) {
-    const size_t at = 3 * (static_cast<size_t>(scale) * col - 1);
-    const bool inside = at + 2 < imageRow.size();
-    out[0] = inside ? imageRow[at] : 0;
-    out[1] = inside ? imageRow[at + 1] : 0;
-    out[2] = inside ? imageRow[at + 2] : 0;
+void KeyFrameRow(const MorphInput& in, uint8_t which, int row, uint8_t* out) {
+  const ImageView& image = which == 1 ? in.start : in.end;
+  const int64_t y = int64_t{in.sourceScale} * row;
+  // A row outside the image, or a column beyond its width, gives black.
+  const uint8_t* line = y >= 1 && y <= image.height ? image.pixels + static_cast<size_t>(y - 1) * image.stride : nullptr;
+  for (int col = 1; col <= in.frameWidth; ++col) {
+    const int64_t x = int64_t{in.sourceScale} * col;
+    const uint8_t* pixel = line != nullptr && x <= image.width ? line + static_cast<size_t>(x - 1) * 3 : nullptr;
+    out[0] = pixel != nullptr ? pixel[0] : 0;
+    out[1] = pixel != nullptr ? pixel[1] : 0;
+    out[2] = pixel != nullptr ? pixel[2] : 0;
     out[3] = 0;
     out += 4;
   }
 }
 
-bool FrameRowOffset(int frameIndex, int row, uint32_t& offset) {
-  if (frameIndex < 0 || row < 1) return false;
-  const int64_t at = int64_t{App.frameBase} + int64_t{frameIndex} * App.frameBytes +
-                     (int64_t{row} - 1) * App.frameWidth * 4;
-  if (at < 0 || at > UINT32_MAX) return false;
-  offset = static_cast<uint32_t>(at);
-  return true;
-}
-
-
-void EngineBeginSequence() {
+void EngineBeginSequence(const MorphInput& in) {
   EngineEndSequence();
   SequenceState& sequence = Sequence();
-  PrepareUse(sequence);
-  const size_t rows = static_cast<size_t>(std::max(App.frameHeight, 0));
-  const size_t width = static_cast<size_t>(std::max(App.frameWidth, 0));
+  PrepareUse(in, sequence);
+  const size_t rows = static_cast<size_t>(std::max(in.frameHeight, 0));
+  const size_t width = static_cast<size_t>(std::max(in.frameWidth, 0));
   if (sequence.sameProgress && width > 0) {
     sequence.cachedRows = std::min(rows, SumsCacheBudgetBytes / (width * sizeof(PixelSum)));
     // Pages are touched only as rows are built: untouched ones cost nothing.
@@ -555,9 +495,10 @@ void EngineReserveThreads() {
   if (scratch.size() < threads) scratch.resize(threads);
 }
 
-void ComputeRows(const FrameJob* jobs, int jobCount, int firstRow, int lastRow, int thread) {
+void ComputeRows(const MorphInput& in, const FrameJob* jobs, int jobCount, int firstRow, int lastRow,
+                 int thread) {
   Scratch& s = ThreadScratch()[static_cast<size_t>(thread)];
-  const size_t rowBytes = RowBytes();
+  const size_t rowBytes = RowBytes(in);
   const bool sums = Sequence().sameProgress;
   auto rowOut = [&](const FrameJob& job, int row) { return job.rows + static_cast<size_t>(row - 1) * rowBytes; };
   // Each row's zone serves every frame of the batch before the next row's is built; the
@@ -567,12 +508,12 @@ void ComputeRows(const FrameJob* jobs, int jobCount, int firstRow, int lastRow, 
     for (int i = 0; i < jobCount; ++i) {
       const FrameJob& job = jobs[i];
       if (job.times == nullptr) {
-        KeyFrameRow(job.which, row, rowOut(job, row));
+        KeyFrameRow(in, job.which, row, rowOut(job, row));
         continue;
       }
-      if (!built) BuildRowZone(row, s);
+      if (!built) BuildRowZone(in, row, s);
       built = true;
-      SynthesizeRowFromZone(*job.times, s.zone, row, rowOut(job, row));
+      SynthesizeRowFromZone(in, *job.times, s.zone, row, rowOut(job, row));
     }
   }
   if (!sums) return;
@@ -582,22 +523,22 @@ void ComputeRows(const FrameJob* jobs, int jobCount, int firstRow, int lastRow, 
     const FrameJob& job = jobs[i];
     for (int row = firstRow; row <= lastRow; ++row) {
       if (job.times == nullptr) {
-        KeyFrameRow(job.which, row, rowOut(job, row));
+        KeyFrameRow(in, job.which, row, rowOut(job, row));
         continue;
       }
       const PixelSum*& p = kept[static_cast<size_t>(row - firstRow) % kept.size()];
       // Rows kept by the sequence stay valid; one built into the scratch serves one row only.
-      const PixelSum* rowSums = keep && p != nullptr ? p : SumsOfRow(row, s);
+      const PixelSum* rowSums = keep && p != nullptr ? p : SumsOfRow(in, row, s);
       if (keep && rowSums != s.sums.data()) p = rowSums;
-      SynthesizeRowFromSums(*job.times, rowSums, row, rowOut(job, row));
+      SynthesizeRowFromSums(in, *job.times, rowSums, row, rowOut(job, row));
     }
   }
 }
 
-void ComputeFrame(const FrameTimes& times, uint8_t* rows) {
+void ComputeFrame(const MorphInput& in, const FrameTimes& times, uint8_t* rows) {
   SequenceState& sequence = Sequence();
-  if (!sequence.active) PrepareUse(sequence);
+  if (!sequence.active) PrepareUse(in, sequence);
   EngineReserveThreads();
   const FrameJob job{&times, 0, rows};
-  RunTasks(App.frameHeight, [&](int index, int thread) { ComputeRows(&job, 1, index + 1, index + 1, thread); });
+  RunTasks(in.frameHeight, [&](int index, int thread) { ComputeRows(in, &job, 1, index + 1, index + 1, thread); });
 }

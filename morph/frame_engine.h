@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The computing core of the synthesis: frame rows into buffers, with no screen involved.
-// The program draws these rows and stores what the screen gives back; the renderer stores
-// them directly. Both get the same bytes: blue, green, red, 0 for every pixel.
+// The computing core of the synthesis: frame rows of the input record into the caller's
+// buffers, with no screen and no frame store involved. The program draws these rows and
+// stores what the screen gives back; the renderer writes them out. Both get the same bytes:
+// blue, green, red, 0 for every pixel.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "app/app_state.h"
+#include "morph/morph_input.h"
 
 // Everything about one in-between frame that depends on its morph time t.
 struct FrameTimes {
@@ -29,15 +30,13 @@ struct FrameTimes {
 // The stored t of frame k of N.
 Real FrameTime(int k, int frameCount);
 // The cross-fade weights, each point's progress and the colour table of the frame at t.
-void PrepareFrameTimes(Real t, uint16_t frameIndex, FrameTimes& times);
+void PrepareFrameTimes(const MorphInput& in, Real t, uint16_t frameIndex, FrameTimes& times);
 // The same in two steps, so that the table can be filled in pieces on several threads: first
 // the weights and progress, then the table's entries for start channels first ... last.
-void PrepareFrameProgress(Real t, uint16_t frameIndex, FrameTimes& times);
+void PrepareFrameProgress(const MorphInput& in, Real t, uint16_t frameIndex, FrameTimes& times);
 void FillColourTableRows(FrameTimes& times, int firstStart, int lastStart);
 // Row `row` (from 1) of key frame `which` (1: the start image, 2: the end image).
-void KeyFrameRow(uint8_t which, int row, uint8_t* out);
-// Store offset of row `row` (from 1) of frame j + 1; false when it lies outside 32 bits.
-bool FrameRowOffset(int frameIndex, int row, uint32_t& offset);
+void KeyFrameRow(const MorphInput& in, uint8_t which, int row, uint8_t* out);
 
 // One frame of a batch: an in-between frame (times set) or a key frame (which 1 or 2).
 struct FrameJob {
@@ -47,8 +46,9 @@ struct FrameJob {
 };
 
 // Between these two calls what the pixels take from the points is kept for all frames of a
-// computation (in a fixed budget); outside them it is found again for each call.
-void EngineBeginSequence();
+// computation (in a fixed budget); outside them it is found again for each call. Every call
+// in between is given a record with the same points, geometry, falloff and frame size.
+void EngineBeginSequence(const MorphInput& in);
 void EngineEndSequence();
 // Between EngineBeginSequence and EngineEndSequence.
 bool EngineInSequence();
@@ -58,6 +58,7 @@ bool EngineKeepsPixelSums();
 // Makes the per-thread scratch for EngineThreads() threads; before tasks are handed out.
 void EngineReserveThreads();
 // Rows firstRow ... lastRow (from 1) of each job, on pool thread `thread`.
-void ComputeRows(const FrameJob* jobs, int jobCount, int firstRow, int lastRow, int thread);
+void ComputeRows(const MorphInput& in, const FrameJob* jobs, int jobCount, int firstRow, int lastRow,
+                 int thread);
 // All rows of one in-between frame into rows (frameHeight * frameWidth * 4 bytes).
-void ComputeFrame(const FrameTimes& times, uint8_t* rows);
+void ComputeFrame(const MorphInput& in, const FrameTimes& times, uint8_t* rows);

@@ -9,8 +9,6 @@
 #include <mutex>
 #include <vector>
 
-#include "app/app_state.h"
-#include "files/frame_store.h"
 #include "morph/frame_engine.h"
 #include "morph/worker_pool.h"
 
@@ -34,14 +32,14 @@ struct Slot {
 
 class RingRender {
  public:
-  RingRender(int first, int last, const RenderOutputs& outputs)
-      : outputs_(outputs), first_(first), total_(last - first + 1), n_(App.frameCount),
+  RingRender(const MorphInput& in, int first, int last, const RenderOutputs& outputs)
+      : in_(in), outputs_(outputs), first_(first), total_(last - first + 1), n_(in.frameCount),
         groupFrames_(EngineKeepsPixelSums() ? KeptGroupFrames : MaxGroupFrames),
         ringSlots_(groupFrames_ * RingGroups) {
-    bandCount_ = (App.frameHeight + BandRows - 1) / BandRows;
+    bandCount_ = (in_.frameHeight + BandRows - 1) / BandRows;
     groupCount_ = (total_ + groupFrames_ - 1) / groupFrames_;
     perGroup_ = groupFrames_ + bandCount_;
-    const size_t frameBytes = static_cast<size_t>(App.frameWidth) * 4 * static_cast<size_t>(App.frameHeight);
+    const size_t frameBytes = static_cast<size_t>(in_.frameWidth) * 4 * static_cast<size_t>(in_.frameHeight);
     const int slots = std::min(ringSlots_, total_);
     slots_.resize(static_cast<size_t>(slots));
     for (Slot& slot : slots_) {
@@ -95,7 +93,7 @@ class RingRender {
     const int index = group * groupFrames_ + part;
     if (part < FramesIn(group) && !Skipped(index) && !KeyFrame(index)) {
       const int k = first_ + index;
-      PrepareFrameTimes(FrameTime(k, n_), static_cast<uint16_t>(k - 1), *SlotOf(index).times);
+      PrepareFrameTimes(in_, FrameTime(k, n_), static_cast<uint16_t>(k - 1), *SlotOf(index).times);
     }
     if (part < FramesIn(group)) prepared_[static_cast<size_t>(group)].fetch_add(1);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -104,7 +102,7 @@ class RingRender {
 
   void ComputeBand(int group, int band, int thread) {
     const int firstRow = band * BandRows + 1;
-    const int lastRow = std::min(App.frameHeight, firstRow + BandRows - 1);
+    const int lastRow = std::min(in_.frameHeight, firstRow + BandRows - 1);
     if (!Skipped(group * groupFrames_)) {
       FrameJob jobs[MaxGroupFrames];
       const int count = FramesIn(group);
@@ -115,7 +113,7 @@ class RingRender {
         jobs[j].times = KeyFrame(index) ? nullptr : slot.times.get();
         jobs[j].which = first_ + index == 1 ? 1 : 2;
       }
-      ComputeRows(jobs, count, firstRow, lastRow, thread);
+      ComputeRows(in_, jobs, count, firstRow, lastRow, thread);
     }
     if (bandsDone_[static_cast<size_t>(group)].fetch_add(1) + 1 == bandCount_) {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -195,6 +193,7 @@ class RingRender {
     }
   }
 
+  const MorphInput& in_;
   const RenderOutputs& outputs_;
   const int first_;
   const int total_;
@@ -227,29 +226,16 @@ class RingRender {
 
 }  // namespace
 
-bool RenderFrames(int firstFrame, int lastFrame, const RenderOutputs& outputs) {
+bool RenderFrames(const MorphInput& in, int firstFrame, int lastFrame, const RenderOutputs& outputs) {
   firstFrame = std::max(firstFrame, 1);
-  lastFrame = std::min(lastFrame, static_cast<int>(App.frameCount));
-  if (firstFrame > lastFrame || App.frameWidth <= 0 || App.frameHeight <= 0) return true;
-  EngineBeginSequence();
+  lastFrame = std::min(lastFrame, in.frameCount);
+  if (firstFrame > lastFrame || in.frameWidth <= 0 || in.frameHeight <= 0) return true;
+  EngineBeginSequence(in);
   bool complete = false;
   {
-    RingRender render(firstFrame, lastFrame, outputs);
+    RingRender render(in, firstFrame, lastFrame, outputs);
     complete = render.Run();
   }
   EngineEndSequence();
   return complete;
-}
-
-void RenderFramesToStore(int firstFrame, int lastFrame,
-                         const std::function<void(long, long)>& progress) {
-  RenderOutputs outputs;
-  outputs.progress = progress;
-  outputs.anyOrder = [](int k, const uint8_t* rows) {
-    uint32_t offset = 0;
-    if (FrameRowOffset(k - 1, 1, offset))
-      XmsWrite(static_cast<uint32_t>(App.frameBytes), rows, offset);
-    return true;
-  };
-  RenderFrames(firstFrame, lastFrame, outputs);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "morph/morph_input.h"
+
 // Where the finished frames go. Each callback gets frame k (first ... last) with its rows:
 // frameHeight rows of frameWidth * 4 bytes, top row first, blue, green, red, 0, valid during
 // the call. False refuses the frames after this one: those before it are still handed over,
@@ -18,9 +20,7 @@ struct RenderOutputs {
   std::function<void(long framesDone, long framesTotal)> progress;
 };
 
-// Frames first ... last (clamped to 1 ... frameCount); PrepareComputation has run. The calling
-// thread works with the engine's workers. False when an output refused a frame.
-bool RenderFrames(int firstFrame, int lastFrame, const RenderOutputs& outputs);
-// The same into the frame store, each frame at its place.
-void RenderFramesToStore(int firstFrame, int lastFrame,
-                         const std::function<void(long framesDone, long framesTotal)>& progress);
+// Frames first ... last (clamped to 1 ... frameCount) of the record, whose geometry is
+// prepared. The calling thread works with the engine's workers. False when an output refused
+// a frame.
+bool RenderFrames(const MorphInput& in, int firstFrame, int lastFrame, const RenderOutputs& outputs);

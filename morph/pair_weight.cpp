@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/app_state.h"
+#include "morph/morph_input.h"
 #include "morph/real48.h"
 #include "morph/pixel_rules.h"
 
@@ -26,6 +26,10 @@ std::array<Estimate, MaxPoints + 1> Estimates;
 std::vector<double> Vx;
 std::vector<double> Vy;
 std::array<double, 200> Weights{};
+// What the stored steps need, copied from the record, so that nothing outlives its caller's.
+std::array<ControlPoint, MaxPoints + 1> Points;
+std::array<PointGeometry, MaxPoints + 1> Geometry;
+FalloffTable Falloff{};
 
 // The error bounds below: a stored real is within 2^-40 of the extended value it was rounded
 // from (relative), an extended operation within 2^-64, a double operation within 2^-53, and a
@@ -53,14 +57,19 @@ inline double Floor(double v) {
 
 }  // namespace
 
-void PrepareWeightEstimates() {
-  const int count = std::min(static_cast<int>(App.pointCount), MaxPoints);
+void PrepareWeightEstimates(const MorphInput& in) {
+  const int count = std::clamp(in.pointCount, 0, MaxPoints);
+  std::copy(in.falloff, in.falloff + Falloff.size(), Falloff.begin());
+  if (count > 0) {
+    std::copy(in.points + 1, in.points + count + 1, Points.begin() + 1);
+    std::copy(in.geometry + 1, in.geometry + count + 1, Geometry.begin() + 1);
+  }
   Vx.assign(static_cast<size_t>(count + 1) * 200, 0.0);
   Vy.assign(static_cast<size_t>(count + 1) * 200, 0.0);
-  for (int n = 0; n < 200; ++n) Weights[static_cast<size_t>(n)] = static_cast<double>(App.falloff[static_cast<size_t>(n) + 1]);
+  for (int n = 0; n < 200; ++n) Weights[static_cast<size_t>(n)] = static_cast<double>(Falloff[static_cast<size_t>(n) + 1]);
   for (int i = 1; i <= count; ++i) {
-    const ControlPoint& p = App.points[static_cast<size_t>(i)];
-    const PointGeometry& g = App.geometry[static_cast<size_t>(i)];
+    const ControlPoint& p = Points[static_cast<size_t>(i)];
+    const PointGeometry& g = Geometry[static_cast<size_t>(i)];
     Estimate& e = Estimates[static_cast<size_t>(i)];
     e.normalSlope = static_cast<double>(g.normalSlope);
     e.slope = static_cast<double>(g.slope);
@@ -77,7 +86,7 @@ void PrepareWeightEstimates() {
     const Real dx = static_cast<Real>(g.endX - p.startX);
     const Real dy = static_cast<Real>(g.endY - p.startY);
     for (int n = 0; n < 200; ++n) {
-      const Real w = App.falloff[static_cast<size_t>(n) + 1];
+      const Real w = Falloff[static_cast<size_t>(n) + 1];
       const size_t at = static_cast<size_t>(i) * 200 + static_cast<size_t>(n);
       Vx[at] = static_cast<double>(StoreReal(dx * w));
       Vy[at] = static_cast<double>(StoreReal(dy * w));
@@ -86,12 +95,12 @@ void PrepareWeightEstimates() {
 }
 
 int ExactWeightIndex(int point, int32_t x, int32_t y) {
-  const ControlPoint& p = App.points[static_cast<size_t>(point)];
-  const Real d = SegmentDistance(p, App.geometry[static_cast<size_t>(point)], x, y);
+  const ControlPoint& p = Points[static_cast<size_t>(point)];
+  const Real d = SegmentDistance(p, Geometry[static_cast<size_t>(point)], x, y);
   if (!(p.radius > d)) return -1;
   int64_t n = TruncInt(d / p.radius * 200);
   n = std::clamp<int64_t>(n, 0, 199);
-  return App.falloff[static_cast<size_t>(n) + 1] == 0 ? -1 : static_cast<int>(n);
+  return Falloff[static_cast<size_t>(n) + 1] == 0 ? -1 : static_cast<int>(n);
 }
 
 // The distance d of the stored steps lies within ed of the estimate d. Each step carries the

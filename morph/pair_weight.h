@@ -4,9 +4,12 @@
 // the stored steps only where it does not; the same result as PointWeight(PointDistance(...)).
 #include <cstdint>
 
-// Per point what the estimate needs, and each point's stored vx and vy for every weight.
-// Valid from this call until the points or their geometry change.
-void PrepareWeightEstimates();
+struct MorphInput;
+
+// Per point what the estimate needs, and each point's stored vx and vy for every weight, from
+// the record's points, geometry and falloff table (kept here, so the record may go). Valid
+// for those points until the next call.
+void PrepareWeightEstimates(const MorphInput& in);
 // n such that the weight of point i at source position (x, y) is falloff[n + 1], or -1 when
 // the weight is 0. The caller has checked that (x, y) lies strictly inside the point's box.
 int WeightIndex(int point, int32_t x, int32_t y);

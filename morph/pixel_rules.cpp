@@ -2,9 +2,9 @@
 #include "morph/pixel_rules.h"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
-#include "files/frame_store.h"
 #include "morph/real48.h"
 
 namespace {
@@ -16,31 +16,57 @@ Real EndDistance(int32_t x, int32_t y, int32_t ex, int32_t ey) {
   return std::sqrt(static_cast<Real>(dy * dy + dx * dx));
 }
 
-void Sample(uint32_t imageOffset, int32_t x, int32_t y, uint8_t& red, uint8_t& green,
-            uint8_t& blue) {
-  if (x < 1) x = 1;
-  if (x > App.imageWidth) x = App.imageWidth;
-  if (y < 1) y = 1;
-  if (y > App.imageHeight) y = App.imageHeight;
-  const int64_t offset =
-      imageOffset + ((int64_t{y} - 1) * App.imageWidth + (int64_t{x} - 1)) * 3;
-  uint8_t pixel[4] = {0, 0, 0, 0};
-  if (offset >= 0 && offset <= UINT32_MAX) {
-    // The fourth byte belongs to the next pixel; at the very end of the block only three
-    // are there.
-    if (!XmsRead(4, static_cast<uint32_t>(offset), pixel))
-      XmsRead(3, static_cast<uint32_t>(offset), pixel);
-  }
-  blue = pixel[0];
-  green = pixel[1];
-  red = pixel[2];
+// The end moves one pixel right (down) where it meets the start. The table holds words: at
+// 32767 the nudged end is used in full but not stored, so the table keeps the coincident ends
+// and every computation nudges them the same way again.
+int32_t NudgedEnd(int16_t start, int16_t& end) {
+  if (start != end) return end;
+  const int32_t nudged = int32_t{end} + 1;
+  if (nudged <= INT16_MAX) end = static_cast<int16_t>(nudged);
+  return nudged;
 }
 
 }  // namespace
 
-void FillFalloffTable() {
+void PreparePointGeometry(ControlPoint& p, PointGeometry& g) {
+  g.endX = NudgedEnd(p.startX, p.endX);
+  g.endY = NudgedEnd(p.startY, p.endY);
+  const int32_t endX = g.endX;
+  const int32_t endY = g.endY;
+
+  if (p.startY < endY) {
+    g.minY = p.startY;
+    g.maxY = endY;
+  } else {
+    g.minY = endY;
+    g.maxY = p.startY;
+  }
+  if (p.startX < endX) {
+    g.minX = p.startX;
+    g.maxX = endX;
+    g.leftEnd = 1;
+  } else {
+    g.minX = endX;
+    g.maxX = p.startX;
+    g.leftEnd = 2;
+  }
+  // 32 bits hold every box a word-sized coordinate and radius can make.
+  g.boxLeft = g.minX - p.radius;
+  g.boxTop = g.minY - p.radius;
+  g.boxRight = g.maxX + p.radius;
+  g.boxBottom = g.maxY + p.radius;
+
+  const int32_t dy = endY - p.startY;
+  const int32_t dx = endX - p.startX;
+  g.slope = StoreReal(static_cast<Real>(dy) / static_cast<Real>(dx));
+  g.intercept = StoreReal(p.startY - g.slope * p.startX);
+  g.normalSlope = StoreReal(-1.0L / g.slope);
+  g.slopeDiff = StoreReal(g.slope - g.normalSlope);
+}
+
+void FillFalloff(FalloffTable& falloff) {
   for (int i = 0; i <= 200; ++i)
-    App.falloff[i] = StoreReal(std::cos(i * std::numbers::pi_v<Real> / 400));
+    falloff[static_cast<size_t>(i)] = StoreReal(std::cos(i * std::numbers::pi_v<Real> / 400));
 }
 
 Real SegmentDistance(const ControlPoint& p, const PointGeometry& g, int32_t x, int32_t y) {
@@ -59,23 +85,11 @@ Real SegmentDistance(const ControlPoint& p, const PointGeometry& g, int32_t x, i
   return StoreReal(std::sqrt((x - fx) * (x - fx) + (y - fy) * (y - fy)));
 }
 
-Real PointDistance(int point, int32_t x, int32_t y) {
-  return SegmentDistance(App.points[point], App.geometry[point], x, y);
-}
-
-Real PointWeight(Real distance, int16_t radius) {
+Real PointWeight(Real distance, int16_t radius, const Real* falloff) {
   if (!(radius > distance)) return 0.0L;
   int64_t n = TruncInt(distance / radius * 200);
   // d < radius keeps n within 0 ... 199; the guard only keeps the table index sound.
   if (n < 0) n = 0;
   if (n > 199) n = 199;
-  return App.falloff[static_cast<size_t>(n) + 1];
-}
-
-void SampleStart(int32_t x, int32_t y, uint8_t& red, uint8_t& green, uint8_t& blue) {
-  Sample(0, x, y, red, green, blue);
-}
-
-void SampleEnd(int32_t x, int32_t y, uint8_t& red, uint8_t& green, uint8_t& blue) {
-  Sample(static_cast<uint32_t>(App.frameBase / 2), x, y, red, green, blue);
+  return falloff[n + 1];
 }

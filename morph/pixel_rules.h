@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The pure per-pixel rules of the morph: the falloff of a point's weight, a pixel's distance to
-// a point's segment, and clamped reads of the two source images.
+// The pure rules of the morph for one point and one pixel: a point's segment data, the falloff
+// of its weight, and a pixel's distance to its segment.
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "morph/engine_types.h"
 
-// falloff[i] = cos(i * pi / 400), stored, for i = 0 ... 200; the program calls it at start-up.
-void FillFalloffTable();
-// Distance from source position (x, y), counted from 1, to the segment of point i, stored.
-Real PointDistance(int point, int32_t x, int32_t y);
+// falloff[i] = cos(i * pi / 400), stored, for i = 0 ... 200.
+void FillFalloff(FalloffTable& falloff);
+// Fills the segment data of one point; moves its end position one pixel when the segment would
+// be vertical or horizontal (the change stays in the point).
+void PreparePointGeometry(ControlPoint& point, PointGeometry& geometry);
+// Distance from source position (x, y), counted from 1, to the point's segment, stored.
 Real SegmentDistance(const ControlPoint& p, const PointGeometry& g, int32_t x, int32_t y);
 // The weight of a pixel at distance d for a point of this radius: falloff[n + 1], or 0.
-Real PointWeight(Real distance, int16_t radius);
-// Clamped pixel reads of the two source images, x and y counted from 1.
-void SampleStart(int32_t x, int32_t y, uint8_t& red, uint8_t& green, uint8_t& blue);
-void SampleEnd(int32_t x, int32_t y, uint8_t& red, uint8_t& green, uint8_t& blue);
+Real PointWeight(Real distance, int16_t radius, const Real* falloff);

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_state.h"
 #include "morph/estimate.h"
-#include "morph/frame_size.h"
+#include "morph/morph_input.h"
 #include "morph/pair_weight.h"
 #include "morph/real48.h"
 
@@ -17,13 +16,13 @@ constexpr double Tiny = 0x1p-100;
 
 }  // namespace
 
-long double ExactWeightSum(int32_t x, int32_t y) {
+long double ExactWeightSum(const MorphInput& in, int32_t x, int32_t y) {
   Real w = 0;
-  for (int i = 1; i <= App.pointCount && i <= MaxPoints; ++i) {
-    const PointGeometry& g = App.geometry[static_cast<size_t>(i)];
+  for (int i = 1; i <= in.pointCount && i <= MaxPoints; ++i) {
+    const PointGeometry& g = in.geometry[i];
     if (!(g.boxLeft < x && x < g.boxRight && g.boxTop < y && y < g.boxBottom)) continue;
     const int n = WeightIndex(i, x, y);
-    if (n >= 0) w = StoreReal(w + App.falloff[static_cast<size_t>(n) + 1]);
+    if (n >= 0) w = StoreReal(w + in.falloff[n + 1]);
   }
   return w;
 }
@@ -33,8 +32,8 @@ long double ExactWeightSum(int32_t x, int32_t y) {
 // partial sum exceeds the sum of |w|. Where W > 0.005 is settled, 1 / W estimated lies within
 // eW / (W - eW) + 2^-38 of the stored 1 / W (relative); the displacements then carry that error
 // on top of their own (see EstimateErrorBound), twice over for safety.
-void BuildRowSums(int row, PixelSum* out, SumsScratch& s) {
-  const int width = std::max(App.frameWidth, 0);
+void BuildRowSums(const MorphInput& in, int row, PixelSum* out, SumsScratch& s) {
+  const int width = std::max(in.frameWidth, 0);
   const size_t w = static_cast<size_t>(width);
   s.sumVx.assign(w, 0.0);
   s.sumVy.assign(w, 0.0);
@@ -42,10 +41,10 @@ void BuildRowSums(int row, PixelSum* out, SumsScratch& s) {
   s.weightMagnitude.assign(w, 0.0);
   s.magnitude.assign(w, 0.0);
   s.terms.assign(w, 0);
-  const int scale = SourceScale();
+  const int scale = in.sourceScale;
   const int32_t y = scale * row;
-  for (int i = 1; i <= App.pointCount && i <= MaxPoints; ++i) {
-    const PointGeometry& g = App.geometry[static_cast<size_t>(i)];
+  for (int i = 1; i <= in.pointCount && i <= MaxPoints; ++i) {
+    const PointGeometry& g = in.geometry[i];
     if (!(g.boxTop < y && y < g.boxBottom)) continue;
     int first = 0, last = -1;
     BoxColumns(g.boxLeft, g.boxRight, scale, width, first, last);
@@ -75,7 +74,7 @@ void BuildRowSums(int row, PixelSum* out, SumsScratch& s) {
       relative = eW / (s.weight[c] - eW) + Step;
     } else if (!(s.weight[c] + eW <= 0.005)) {
       // Too close to the threshold to tell: W by the stored steps.
-      const Real exact = ExactWeightSum(scale * (static_cast<int32_t>(c) + 1), y);
+      const Real exact = ExactWeightSum(in, scale * (static_cast<int32_t>(c) + 1), y);
       if (exact > 0.005L) f = static_cast<double>(StoreReal(1.0L / exact));
     }
     // Normalised here once for all frames: F * (S * f) differs from (F * S) * f by one more

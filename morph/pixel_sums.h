@@ -16,14 +16,16 @@ struct PixelSum {
   bool reached = false;  // some point has a weight here
 };
 
+struct MorphInput;
+
 // What BuildRowSums works in; one per thread.
 struct SumsScratch {
   std::vector<double> sumVx, sumVy, weight, weightMagnitude, magnitude;
   std::vector<uint32_t> terms;
 };
 
-// The sums of frame row `row` (from 1), frameWidth of them, for the current points; needs
-// PrepareGeometry and PrepareWeightEstimates.
-void BuildRowSums(int row, PixelSum* out, SumsScratch& scratch);
+// The sums of frame row `row` (from 1), frameWidth of them, for the record's points; needs
+// their geometry and PrepareWeightEstimates of the same record.
+void BuildRowSums(const MorphInput& in, int row, PixelSum* out, SumsScratch& scratch);
 // W of the pixel at source position (x, y) by the stored steps, in point order.
-long double ExactWeightSum(int32_t x, int32_t y);
+long double ExactWeightSum(const MorphInput& in, int32_t x, int32_t y);

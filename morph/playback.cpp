@@ -4,7 +4,7 @@
 #include "app/app_state.h"
 #include "app/error_beep.h"
 #include "files/frame_store.h"
-#include "morph/frame_engine.h"
+#include "morph/program_input.h"
 #include "platform/input/bios_keys.h"
 #include "platform/screen/graphics_kit.h"
 #include "platform/input/keyboard.h"

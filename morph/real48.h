@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/app_state.h"
+#include "morph/engine_types.h"
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the engine needs the x87 extended format for its arithmetic");

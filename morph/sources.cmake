@@ -4,12 +4,11 @@ set(QV_MORPH_SOURCES
   morph/compute.cpp
   morph/frame_engine.cpp
   morph/frame_render.cpp
-  morph/frame_size.cpp
-  morph/geometry.cpp
   morph/pair_weight.cpp
   morph/pixel_rules.cpp
   morph/pixel_sums.cpp
   morph/playback.cpp
+  morph/program_input.cpp
   morph/synthesis.cpp
   morph/worker_pool.cpp
 )

@@ -5,9 +5,10 @@
 #include <functional>
 #include <vector>
 
+#include "app/app_state.h"
 #include "files/frame_store.h"
 #include "morph/frame_engine.h"
-#include "morph/frame_size.h"
+#include "morph/program_input.h"
 #include "morph/real48.h"
 #include "morph/worker_pool.h"
 #include "platform/screen/graphics_kit.h"
@@ -83,15 +84,15 @@ Pipeline& Pipe() {
 }
 
 // This frame's rows: computed by the call before, or now when it computed none.
-void TakeRows(Pipeline& p, Real t, uint16_t frameIndex) {
+void TakeRows(const MorphInput& in, Pipeline& p, Real t, uint16_t frameIndex) {
   const size_t frameBytes = RowBytes() * static_cast<size_t>(App.frameHeight);
   if (p.aheadReady && p.aheadIndex == frameIndex && p.aheadT == t && p.ahead.size() == frameBytes) {
     p.shown.swap(p.ahead);
   } else {
     static FrameTimes times;
-    PrepareFrameTimes(t, frameIndex, times);
+    PrepareFrameTimes(in, t, frameIndex, times);
     p.shown.resize(frameBytes);
-    ComputeFrame(times, p.shown.data());
+    ComputeFrame(in, times, p.shown.data());
     p.laterReady = false;
   }
   p.aheadReady = false;
@@ -107,7 +108,7 @@ struct Batch {
   FrameTimes* later = nullptr;
 };
 
-Batch PlanBatch(Pipeline& p, uint16_t frameIndex) {
+Batch PlanBatch(const MorphInput& in, Pipeline& p, uint16_t frameIndex) {
   Batch b;
   b.frameIndex = frameIndex;
   const int n = App.frameCount;
@@ -118,7 +119,7 @@ Batch PlanBatch(Pipeline& p, uint16_t frameIndex) {
   const auto nextIndex = static_cast<uint16_t>(frameIndex + 1);
   if (!(p.laterReady && p.laterIndex == nextIndex && p.laterT == nextT)) {
     p.nextTimes = 0;
-    PrepareFrameTimes(nextT, nextIndex, p.times[0]);
+    PrepareFrameTimes(in, nextT, nextIndex, p.times[0]);
   }
   p.laterReady = false;
   p.ahead.resize(RowBytes() * static_cast<size_t>(App.frameHeight));
@@ -130,17 +131,17 @@ Batch PlanBatch(Pipeline& p, uint16_t frameIndex) {
     p.laterIndex = static_cast<uint16_t>(frameIndex + 2);
     p.laterT = FrameTime(frameIndex + 3, n);
     b.later = &p.times[1 - p.nextTimes];
-    PrepareFrameProgress(p.laterT, p.laterIndex, *b.later);
+    PrepareFrameProgress(in, p.laterT, p.laterIndex, *b.later);
     b.tablePieces = ColourTablePieces;
   }
   return b;
 }
 
-void RunBatch(Pipeline& p, const Batch& b) {
+void RunBatch(const MorphInput& in, Pipeline& p, const Batch& b) {
   const int h = App.frameHeight;
-  const std::function<void(int, int)> task = [&p, &b, h](int index, int thread) {
+  const std::function<void(int, int)> task = [&in, &p, &b, h](int index, int thread) {
     if (index < b.nextRows) {
-      ComputeRows(&b.next, 1, index + 1, index + 1, thread);
+      ComputeRows(in, &b.next, 1, index + 1, index + 1, thread);
     } else if (index < b.nextRows + h) {
       const int row = index - b.nextRows + 1;
       if (!DrawnInOrder(row)) DrawAndStoreRow(b.frameIndex, row, FrameRow(p.shown, row), ThreadRow().data());
@@ -184,8 +185,9 @@ void DropFramesAhead() {
 void SynthesizeFrame(Real t, uint16_t frameIndex) {
   if (!RowsFitRowBuffer()) return;
   Pipeline& p = Pipe();
-  TakeRows(p, t, frameIndex);
-  RunBatch(p, PlanBatch(p, frameIndex));
+  const MorphInput in = ProgramMorphInput();
+  TakeRows(in, p, t, frameIndex);
+  RunBatch(in, p, PlanBatch(in, p, frameIndex));
   const int scale = SourceScale();
   for (int row = 1; row <= App.frameHeight; ++row) {
     if (DrawnInOrder(row)) DrawAndStoreRow(frameIndex, row, FrameRow(p.shown, row), App.rowBuffer.data());
@@ -199,9 +201,8 @@ namespace {
 // Row `row` of a key frame the way the screen gets it pixel by pixel: through the row buffer.
 void StoreKeyFrameRow(uint8_t which, int row) {
   const int scale = SourceScale();
-  const uint32_t imageOffset = which == 1 ? 0 : static_cast<uint32_t>(App.frameBase / 2);
-  const uint32_t imageRowBytes = static_cast<uint32_t>(App.imageWidth) * 3;
-  XmsRead(imageRowBytes, imageOffset + static_cast<uint32_t>(scale * row - 1) * imageRowBytes,
+  XmsRead(static_cast<uint32_t>(App.imageWidth) * 3,
+          static_cast<uint32_t>(StoreImageRowOffset(which, scale * row, App.imageWidth, App.imageHeight)),
           App.rowBuffer.data());
   for (int col = 1; col <= App.frameWidth; ++col) {
     const uint8_t* pixel = App.rowBuffer.data() + 3 * (scale * col - 1);
@@ -219,12 +220,13 @@ void StoreKeyFrame(uint8_t which) {
   const int shared = XorDrawing() ? 0 : App.frameHeight - 1;
   if (shared > 0) {
     const int frameIndex = which == 1 ? 0 : App.frameCount - 1;
+    const MorphInput in = ProgramMorphInput();
     BeginSharedRows();
-    RunTasks(shared, [which, frameIndex](int index, int) {
+    RunTasks(shared, [&in, which, frameIndex](int index, int) {
       std::vector<uint8_t>& pixels = ThreadRow();
       thread_local std::vector<uint8_t> readBack;
       readBack.resize(pixels.size());
-      KeyFrameRow(which, index + 1, pixels.data());
+      KeyFrameRow(in, which, index + 1, pixels.data());
       DrawAndStoreRow(frameIndex, index + 1, pixels.data(), readBack.data());
     });
     EndSharedRows();

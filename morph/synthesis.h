@@ -4,7 +4,7 @@
 // with the progress bar below it.
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "morph/engine_types.h"
 
 // Computes frame j + 1 at time t, draws it one pixel right and down of the frame offsets,
 // stores the screen rows and grows the progress bar every fifth row. While it draws, the

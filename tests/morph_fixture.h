@@ -9,7 +9,9 @@
 
 #include "app/app_state.h"
 #include "files/frame_store.h"
+#include "morph/morph_input.h"
 #include "morph/pixel_rules.h"
+#include "morph/program_input.h"
 #include "morph/synthesis.h"
 #include "platform/screen/graphics_kit.h"
 #include "platform/screen/screen_state.h"
@@ -104,6 +106,47 @@ inline void ClearFrames(int count) {
     XmsWrite(static_cast<uint32_t>(marker.size()), marker.data(),
              static_cast<uint32_t>(App.frameBase + (k - 1) * App.frameBytes));
 }
+
+// The engine's record built directly, without program state: the pattern pair in memory of its
+// own, the points with their geometry and a falloff table. Holds what the record points at,
+// so it stays where it was made.
+struct PatternRecord {
+  std::vector<uint8_t> start, end;
+  std::vector<ControlPoint> points;  // [0] unused
+  std::vector<PointGeometry> geometry;
+  FalloffTable falloff{};
+  MorphInput in;
+
+  PatternRecord(int width, int height, const std::vector<ControlPoint>& pointList, int frameCount) {
+    for (int n = 1; n <= 2; ++n) {
+      std::vector<uint8_t>& image = n == 1 ? start : end;
+      image.resize(static_cast<size_t>(width) * height * 3);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          uint8_t* pixel = &image[(static_cast<size_t>(y) * width + x) * 3];
+          PatternPixel(n, x, y, pixel[0], pixel[1], pixel[2]);
+        }
+      }
+    }
+    points.assign(1, ControlPoint{});
+    points.insert(points.end(), pointList.begin(), pointList.end());
+    geometry.resize(points.size());
+    for (size_t i = 1; i < points.size(); ++i) PreparePointGeometry(points[i], geometry[i]);
+    FillFalloff(falloff);
+    const size_t stride = static_cast<size_t>(width) * 3;
+    in.start = ImageView{start.data(), stride, width, height};
+    in.end = ImageView{end.data(), stride, width, height};
+    in.points = points.data();
+    in.geometry = geometry.data();
+    in.pointCount = static_cast<int>(pointList.size());
+    in.falloff = falloff.data();
+    in.frameWidth = width;
+    in.frameHeight = height;
+    in.frameCount = frameCount;
+  }
+  PatternRecord(const PatternRecord&) = delete;
+  PatternRecord& operator=(const PatternRecord&) = delete;
+};
 
 // A fresh program state with the falloff table filled, as start-up leaves it.
 inline void ResetApp() {

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <vector>
 
-#include "morph/compute.h"
 #include "morph/worker_pool.h"
 #include "morph_fixture.h"
 
@@ -20,22 +19,28 @@ using Frames = std::vector<std::vector<uint8_t>>;
 // 21 frames: three groups of the ring and a part, so slots are used again.
 constexpr int FrameCount = 21;
 
+// The record is built directly: the renderer needs no program state and no frame store.
 class FrameRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    morph_test::ResetApp();
-    morph_test::LoadPatternPair(48, 30);
-    morph_test::SetPoints({MakePoint(10, 10, 20, 16, 12), MakePoint(30, 20, 24, 12, 15, 0.2f, 0.9f),
-                           MakePoint(40, 5, 41, 9, 8)});
-    App.frameCount = FrameCount;
-    ASSERT_TRUE(PrepareComputation());
     SetEngineThreads(1);
-    morph_test::ClearFrames(FrameCount);
-    RenderFramesToStore(1, FrameCount, nullptr);
-    for (int k = 1; k <= FrameCount; ++k) stored_.push_back(morph_test::StoredFrame(k));
+    // What one thread computes, each frame once, is what every other way must hand over.
+    stored_.resize(FrameCount);
+    RenderOutputs outputs;
+    outputs.anyOrder = [&](int k, const uint8_t* rows) {
+      stored_[static_cast<size_t>(k) - 1].assign(rows, rows + FrameBytes());
+      return true;
+    };
+    ASSERT_TRUE(RenderFrames(record_.in, 1, FrameCount, outputs));
   }
   void TearDown() override { SetEngineThreads(0); }
 
+  size_t FrameBytes() const { return static_cast<size_t>(record_.in.frameWidth) * record_.in.frameHeight * 4; }
+
+  morph_test::PatternRecord record_{48, 30,
+                                    {MakePoint(10, 10, 20, 16, 12), MakePoint(30, 20, 24, 12, 15, 0.2f, 0.9f),
+                                     MakePoint(40, 5, 41, 9, 8)},
+                                    FrameCount};
   Frames stored_;
 };
 
@@ -82,7 +87,7 @@ TEST_P(FrameRenderSinks, HandOverEveryFrameOnceUpToARefusal) {
     progressInOrder = progressInOrder && done > lastDone && total == FrameCount;
     lastDone = done;
   };
-  EXPECT_EQ(RenderFrames(1, FrameCount, outputs), c.refused == 0);
+  EXPECT_EQ(RenderFrames(record_.in, 1, FrameCount, outputs), c.refused == 0);
   EXPECT_FALSE(overlapped);
   EXPECT_TRUE(progressInOrder);
   const int through = c.refused == 0 ? FrameCount : c.refused;
@@ -125,7 +130,7 @@ TEST_F(FrameRender, ARangeHandsOverItsFramesOnly) {
     EXPECT_EQ(std::vector<uint8_t>(rows, rows + stored_[0].size()), stored_[static_cast<size_t>(k) - 1]) << k;
     return true;
   };
-  EXPECT_TRUE(RenderFrames(17, FrameCount, outputs));
+  EXPECT_TRUE(RenderFrames(record_.in, 17, FrameCount, outputs));
   EXPECT_EQ(order, (std::vector<int>{17, 18, 19, 20, 21}));
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "morph/geometry.h"
+#include "morph/program_input.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "morph/geometry.h"
+#include "morph/program_input.h"
 #include "morph_fixture.h"
 
 namespace {
@@ -18,7 +18,7 @@ using morph_test::MakePoint;
 void ExpectSameWeights(const ControlPoint& point, int samples, std::mt19937& random, const char* what) {
   morph_test::SetPoints({point});
   PrepareGeometry();
-  PrepareWeightEstimates();
+  PrepareWeightEstimates(ProgramMorphInput());
   const PointGeometry& g = App.geometry[1];
   const int64_t width = int64_t{g.boxRight} - g.boxLeft - 1, height = int64_t{g.boxBottom} - g.boxTop - 1;
   if (width <= 0 || height <= 0) return;
@@ -58,7 +58,7 @@ TEST_F(PairWeight, WholeDistancesAndTheRadiusItself) {
     // Every pixel along a line through the start, where distances run through whole numbers.
     morph_test::SetPoints({p});
     PrepareGeometry();
-    PrepareWeightEstimates();
+    PrepareWeightEstimates(ProgramMorphInput());
     const PointGeometry& g = App.geometry[1];
     for (int32_t x = std::max(g.boxLeft + 1, c.sx - 400); x < std::min(g.boxRight, c.sx + 400); ++x) {
       const int32_t y = c.sy;

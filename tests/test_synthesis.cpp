@@ -11,8 +11,8 @@
 
 #include "morph/compute.h"
 #include "morph/frame_engine.h"
-#include "morph/geometry.h"
 #include "morph/pixel_rules.h"
+#include "morph/program_input.h"
 #include "morph/real48.h"
 #include "morph_fixture.h"
 
@@ -54,7 +54,7 @@ Bgr LiteralPixel(Real t, int col, int row) {
       fa = StoreReal((t - p.startTransl) / (p.endTransl - p.startTransl));
       fb = StoreReal(1 - fa);
     }
-    const Real d = PointDistance(i, x, y);
+    const Real d = SegmentDistance(p, g, x, y);
     Real weight = 0;
     if (p.radius > d) weight = App.falloff[static_cast<size_t>(TruncInt(d / p.radius * 200)) + 1];
     const Real vx = StoreReal((p.endX - p.startX) * weight);
@@ -143,10 +143,9 @@ TEST_P(PointDistanceTable, MeasuresToTheNearestPointOfTheSegment) {
   morph_test::ResetApp();
   morph_test::SetPoints({c.point});
   PrepareGeometry();
-  EXPECT_NEAR(static_cast<double>(PointDistance(1, c.x, c.y)), static_cast<double>(c.distance),
-              1e-6)
-      << c.what;
-  EXPECT_EQ(PointDistance(1, c.x, c.y), StoreReal(PointDistance(1, c.x, c.y))) << c.what;
+  const Real d = SegmentDistance(App.points[1], App.geometry[1], c.x, c.y);
+  EXPECT_NEAR(static_cast<double>(d), static_cast<double>(c.distance), 1e-6) << c.what;
+  EXPECT_EQ(d, StoreReal(d)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,7 +174,7 @@ TEST_P(PointWeightTable, TakesTheEntryAfterTheTruncatedShare) {
   const WeightCase& c = GetParam();
   morph_test::ResetApp();
   const Real expected = c.index < 0 ? 0.0L : App.falloff[static_cast<size_t>(c.index)];
-  EXPECT_EQ(PointWeight(c.distance, c.radius), expected)
+  EXPECT_EQ(PointWeight(c.distance, c.radius, App.falloff.data()), expected)
       << static_cast<double>(c.distance) << " / " << c.radius;
 }
 
@@ -234,7 +233,7 @@ TEST_F(Synthesis, OnePointMovesItsWholeZoneByTheShareOfItsSegment) {
   int displaced = 0;
   for (int row = 1; row <= 100; ++row) {
     for (int col = 1; col <= 120; ++col) {
-      const double d = static_cast<double>(PointDistance(1, col, row));
+      const double d = static_cast<double>(SegmentDistance(App.points[1], App.geometry[1], col, row));
       if (std::fabs(d - 19.9) < 0.01) continue;
       const int shift = d < 19.9 ? 5 : 0;
       displaced += shift != 0;

@@ -11,7 +11,7 @@
 #include "files/frame_store.h"
 #include "morph/compute.h"
 #include "morph/frame_engine.h"
-#include "morph/frame_size.h"
+#include "morph/program_input.h"
 #include "morph/synthesis.h"
 #include "morph/worker_pool.h"
 #include "morph_fixture.h"
@@ -61,7 +61,7 @@ Trace AsTheProgramDoes() {
   Begin();
   StoreKeyFrame(1);
   trace.Step();
-  EngineBeginSequence();
+  EngineBeginSequence(ProgramMorphInput());
   for (int k = 2; k < App.frameCount; ++k) {
     SynthesizeFrame(FrameTime(k, App.frameCount), static_cast<uint16_t>(k - 1));
     trace.Step();
@@ -104,8 +104,9 @@ Trace OneRowAfterAnother() {
   std::vector<uint8_t> rows(rowBytes * App.frameHeight);
   static FrameTimes times;
   for (int k = 2; k < App.frameCount; ++k) {
-    PrepareFrameTimes(FrameTime(k, App.frameCount), static_cast<uint16_t>(k - 1), times);
-    ComputeFrame(times, rows.data());
+    const MorphInput in = ProgramMorphInput();
+    PrepareFrameTimes(in, FrameTime(k, App.frameCount), static_cast<uint16_t>(k - 1), times);
+    ComputeFrame(in, times, rows.data());
     for (int row = 1; row <= App.frameHeight; ++row) {
       WriteScreenBlock(App.frameOffsetX + 1, row + App.frameOffsetY, App.frameWidth, 1,
                        rows.data() + (row - 1) * rowBytes);

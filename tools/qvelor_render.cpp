@@ -12,10 +12,8 @@
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
 #include "morph/compute.h"
-#include "morph/frame_engine.h"
 #include "morph/frame_render.h"
-#include "morph/frame_size.h"
-#include "morph/pixel_rules.h"
+#include "morph/program_input.h"
 #include "morph/worker_pool.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/output_folder.h"
@@ -140,8 +138,9 @@ int Render(const RenderOptions& options) {
                   " images: the frames would be " + std::to_string(App.frameWidth) + " x " +
                   std::to_string(App.frameHeight));
   if (!PrepareComputation()) {
-    const long long neededKb = (6LL * App.imageWidth * App.imageHeight +
-                                4LL * App.frameCount * App.frameWidth * App.frameHeight + 1023) / 1024;
+    const uint64_t needed =
+        StoreSequenceBytes(App.imageWidth, App.imageHeight, App.frameWidth, App.frameHeight, App.frameCount);
+    const uint64_t neededKb = needed / 1024 + (needed % 1024 != 0 ? 1 : 0);
     return Refuse("the " + std::to_string(App.frameCount) + " frames need " +
                   std::to_string(neededKb) + " KB of frame store, only " +
                   std::to_string(App.xmsKb) + " KB are reserved (QVELOR_XMS_KB)");
@@ -197,7 +196,8 @@ int Render(const RenderOptions& options) {
     };
   }
   if (bar) outputs.progress = ShowProgress;
-  RenderFrames(first, last, outputs);
+  // The project and its pictures are in App and the store: the engine gets them as its record.
+  RenderFrames(ProgramMorphInput(), first, last, outputs);
   if (bar) std::fprintf(stderr, "\n");
   if (!error.empty()) return Refuse(error);
   for (const std::unique_ptr<FrameSink>& sink : sinks) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "files/frame_store.h"
 #include "lang/texts.h"
 #include "morph/real48.h"
 #include "platform/input/keyboard.h"
@@ -83,12 +84,7 @@ bool DivisorAccepted(int32_t divisor, int32_t imageWidth, int32_t imageHeight) {
 
 int32_t FrameCapacity(int64_t xmsKb, int32_t imageWidth, int32_t imageHeight,
                       int32_t frameWidth, int32_t frameHeight) {
-  const int64_t frameRoom = 4 * int64_t{frameWidth} * frameHeight;
-  if (frameRoom <= 0) return 0;
-  const int64_t free = xmsKb * 1024 - 6 * int64_t{imageWidth} * imageHeight;
-  const int64_t n = free / frameRoom;
-  return static_cast<int32_t>(std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return StoreFrameCapacity(xmsKb, imageWidth, imageHeight, frameWidth, frameHeight);
 }
 
 void OptionsCommand() {

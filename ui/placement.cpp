@@ -6,7 +6,7 @@
 
 #include "app/app_state.h"
 #include "lang/texts.h"
-#include "morph/pixel_rules.h"
+#include "morph/program_input.h"
 #include "platform/screen/graphics_kit.h"
 #include "platform/input/mouse.h"
 #include "platform/screen/vga_screen.h"
