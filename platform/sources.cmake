@@ -2,6 +2,7 @@
 # The platform's units. The window backend is a list of its own: only the program links it.
 set(QV_PLATFORM_SOURCES
   platform/cp437.cpp
+  platform/end_program.cpp
   platform/dos/dos_files.cpp
   platform/dos/drives.cpp
   platform/dos/folder.cpp
@@ -9,6 +10,7 @@ set(QV_PLATFORM_SOURCES
   platform/dos/names.cpp
   platform/dos/output_folder.cpp
   platform/dos/paths.cpp
+  platform/dos/private_list_folder.cpp
   platform/dos/private_folders.cpp
   platform/dos/search.cpp
   platform/dos/staged_files.cpp

@@ -6,7 +6,7 @@
 #include <signal.h>
 
 #include "platform/dos/staged_files.h"
-#include "platform/screen/text_screen.h"
+#include "platform/end_program.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/host/headless_test.h"
+#include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/speaker.h"
 #include "platform/input/keyboard.h"

@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/host/headless_test.h"
+#include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/script.h"
 #include "platform/input/keyboard.h"

@@ -10,6 +10,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
+#include "platform/window_close.h"
 
 // SDL's video start-up keeps a D-Bus connection for the whole process, which the leak checker
 // of the sanitizer build would report at exit; it is no leak of ours.
@@ -25,7 +26,7 @@ class SdlWindow : public testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!SdlHost::HasDisplay()) GTEST_SKIP() << "no offscreen video driver in this SDL: " << SDL_GetError();
     KeyboardInit();
-    HostTakeCloseRequest();
+    TakeCloseRequest();
   }
   static void Push(const SDL_Event& e) {
     SDL_Event copy = e;
@@ -67,8 +68,8 @@ TEST_F(SdlWindow, TheCloseButtonIsARequestForTheProgram) {
   e.window.event = SDL_WINDOWEVENT_CLOSE;
   Push(e);
   SdlHost::Poll();
-  EXPECT_TRUE(HostTakeCloseRequest());
-  EXPECT_FALSE(HostTakeCloseRequest()) << "once per press";
+  EXPECT_TRUE(TakeCloseRequest());
+  EXPECT_FALSE(TakeCloseRequest()) << "once per press";
 }
 
 }  // namespace

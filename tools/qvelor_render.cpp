@@ -18,6 +18,7 @@
 #include "morph/pixel_rules.h"
 #include "morph/worker_pool.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
 #include "platform/dos/output_folder.h"
 #include "platform/settings.h"
 #include "platform/terminal_info.h"

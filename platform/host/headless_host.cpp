@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <utility>
 
-#include "platform/host/host.h"
+#include "platform/end_program.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/key_buffer.h"
 #include "platform/screen/png_writer.h"
-#include "platform/screen/text_screen.h"
+#include "platform/window_close.h"
 
 namespace Headless {
 namespace {
@@ -66,7 +66,7 @@ void TakeEffectByItself() {
       std::fprintf(stderr, "snap failed at line %d: %s\n", e.line, e.file.c_str());
     S.done = true;
   } else if (e.op == ScriptOp::Close) {
-    HostRequestClose();
+    RequestWindowClose();
     S.done = true;
   } else if (e.op == ScriptOp::Wait && S.clockMs - S.currentSinceMs >= e.ms) {
     S.done = true;

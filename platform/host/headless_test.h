@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host/host.h"
-
 // Runs the headless backend on this script text (the same language as a QVELOR_SCRIPT file),
 // relative snapshot names taken from workDir; the key buffer and the mouse driver start empty.
 void HostStartHeadlessForTest(const std::string& scriptText, const std::string& workDir);

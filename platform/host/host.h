@@ -2,8 +2,7 @@
 #pragma once
 // The host under the platform units: every call goes to the one backend HostInit chose (an
 // SDL2 window, or the headless script runner). Only platform/ and the tests include this header.
-#include <cstdint>
-#include <string>
+#include "platform/host/host_backend.h"
 
 // Chooses the backend once, for the whole run: the headless backend when the settings name a
 // script (QVELOR_SCRIPT), else the window the program offered, else none (text only).
@@ -27,14 +26,6 @@ void HostNoTone();
 // Releases the window and everything the host holds; called once before the process ends.
 void HostShutdown();
 
-// The host's pointer: its pixel on the screen shown and the buttons held.
-struct HostPointer {
-  int x = 0;
-  int y = 0;
-  bool left = false;
-  bool right = false;
-};
-
 // A mouse reading: a poll that also lets the script's next mouse line take effect.
 HostPointer HostReadPointer();
 // Moves the host's pointer to this pixel of the screen shown (the driver's set-position call).
@@ -45,8 +36,3 @@ void HostPollKeyboard();
 void HostKeyTaken();
 // True while the headless backend runs.
 bool HostIsHeadless();
-// The window's close button, or a script's close line: a request the program answers itself,
-// kept until the program takes it.
-void HostRequestClose();
-// True once for each request since the last call.
-bool HostTakeCloseRequest();

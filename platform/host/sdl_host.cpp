@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/end_program.h"
 #include "platform/host/driver_pointer.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/key_buffer.h"
@@ -28,8 +29,8 @@
 #include "platform/host/window_icon.h"
 #include "platform/screen/screen_state.h"
 #include "platform/settings.h"
-#include "platform/screen/text_screen.h"
 #include "platform/window_backend.h"
+#include "platform/window_close.h"
 
 namespace SdlHost {
 namespace {
@@ -286,7 +287,7 @@ void Handle(const SDL_Event& e) {
     case SDL_QUIT: EndProgram(0);
     case SDL_WINDOWEVENT:
       // The close button asks, as "Beenden von Quintavelorn" does: nothing unsaved is lost.
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) HostRequestClose();
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) RequestWindowClose();
       if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED ||
           e.window.event == SDL_WINDOWEVENT_EXPOSED)
         NoteWindowShown(V.vsync);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window backend: SDL2 video, input and audio.
-#include "platform/host/host.h"
+#include "platform/host/host_backend.h"
 
 namespace SdlHost {
 
