@@ -25,7 +25,6 @@ set(QV_PLATFORM_SOURCES
   platform/host/present_log.cpp
   platform/host/present_pacing.cpp
   platform/host/script.cpp
-  platform/host/speaker.cpp
   platform/input/keyboard.cpp
   platform/input/mouse.cpp
   platform/loadable_module.cpp
@@ -44,6 +43,10 @@ set(QV_PLATFORM_SOURCES
   platform/window_close.cpp
 )
 set(QV_WINDOW_SOURCES
-  platform/host/sdl_host.cpp
+  platform/host/sdl_audio.cpp
+  platform/host/sdl_input.cpp
   platform/host/sdl_keys.cpp
+  platform/host/sdl_pacing.cpp
+  platform/host/sdl_video.cpp
+  platform/window_backend.cpp
 )

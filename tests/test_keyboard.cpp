@@ -6,7 +6,7 @@
 #include "platform/host/headless_test.h"
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
-#include "platform/host/speaker.h"
+#include "platform/host/sdl_audio.h"
 #include "platform/input/keyboard.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window backend's input, on SDL's offscreen driver, which needs no display.
-#include "platform/host/sdl_host.h"
+#include "platform/host/sdl_pacing.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
+#include "platform/host/sdl_video.h"
 #include "platform/window_close.h"
 
 // SDL's video start-up keeps a D-Bus connection for the whole process, which the leak checker
@@ -24,7 +25,7 @@ class SdlWindow : public testing::Test {
     // Any display name will do: the offscreen driver asked for by name never opens it.
     setenv("DISPLAY", ":qvelor-test", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!SdlHost::HasDisplay()) GTEST_SKIP() << "no offscreen video driver in this SDL: " << SDL_GetError();
+    if (!SdlVideo::HasDisplay()) GTEST_SKIP() << "no offscreen video driver in this SDL: " << SDL_GetError();
     KeyboardInit();
     TakeCloseRequest();
   }
@@ -51,7 +52,7 @@ TEST_F(SdlWindow, TypedCharactersWithoutACodePageFormAreDropped) {
                         Case{"\xC3\xA4", 1, 0x84}, Case{"?", 1, '?'}}) {
     KeyboardInit();
     Type(c.utf8);
-    SdlHost::Poll();
+    SdlPacing::Poll();
     EXPECT_EQ(KeyboardCount(), c.keys) << c.utf8;
     uint8_t character = 0, scan = 0;
     if (c.keys > 0) {
@@ -67,7 +68,7 @@ TEST_F(SdlWindow, TheCloseButtonIsARequestForTheProgram) {
   e.type = SDL_WINDOWEVENT;
   e.window.event = SDL_WINDOWEVENT_CLOSE;
   Push(e);
-  SdlHost::Poll();
+  SdlPacing::Poll();
   EXPECT_TRUE(TakeCloseRequest());
   EXPECT_FALSE(TakeCloseRequest()) << "once per press";
 }
