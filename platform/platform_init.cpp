@@ -16,7 +16,7 @@ void PlatformInit(int, char**) {
   HostInit();
   SetEndProgramRelease(HostShutdown);
   // Keyboard, sound and timing: an empty type-ahead buffer; the speaker starts silent.
-  KeyboardInit();
+  KeyBufferClear();
   MouseDriverInit();
   // Text and palette: the terminal is the text screen and the 320 x 200 screen sets its own
   // palette when it is opened, so there is nothing to prepare.

@@ -2,7 +2,6 @@
 # The platform's units. The window backend is a list of its own: only the program links it.
 set(QV_PLATFORM_SOURCES
   platform/cp437.cpp
-  platform/end_program.cpp
   platform/dos/dos_files.cpp
   platform/dos/drives.cpp
   platform/dos/folder.cpp
@@ -10,12 +9,12 @@ set(QV_PLATFORM_SOURCES
   platform/dos/names.cpp
   platform/dos/output_folder.cpp
   platform/dos/paths.cpp
-  platform/dos/private_list_folder.cpp
   platform/dos/private_folders.cpp
+  platform/dos/private_list_folder.cpp
   platform/dos/search.cpp
   platform/dos/staged_files.cpp
   platform/dos/write_faults.cpp
-  platform/host/driver_pointer.cpp
+  platform/end_program.cpp
   platform/host/headless_host.cpp
   platform/host/host.cpp
   platform/host/key_buffer.cpp
@@ -31,14 +30,13 @@ set(QV_PLATFORM_SOURCES
   platform/memory_pages.cpp
   platform/platform_init.cpp
   platform/program_folder.cpp
-  platform/screen/font.cpp
   platform/screen/graphics_kit.cpp
   platform/screen/png_writer.cpp
   platform/screen/screen_state.cpp
   platform/screen/text_screen.cpp
   platform/screen/vga_screen.cpp
   platform/settings.cpp
-  platform/terminal_info.cpp
+  platform/sound_timing.cpp
   platform/termination.cpp
   platform/window_close.cpp
 )

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/termination.h"
+#include "platform/termination_test.h"
 
 #include <unistd.h>
 

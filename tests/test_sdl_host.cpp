@@ -26,7 +26,7 @@ class SdlWindow : public testing::Test {
     setenv("DISPLAY", ":qvelor-test", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!SdlVideo::HasDisplay()) GTEST_SKIP() << "no offscreen video driver in this SDL: " << SDL_GetError();
-    KeyboardInit();
+    KeyBufferClear();
     TakeCloseRequest();
   }
   static void Push(const SDL_Event& e) {
@@ -50,13 +50,13 @@ TEST_F(SdlWindow, TypedCharactersWithoutACodePageFormAreDropped) {
   };
   for (const Case& c : {Case{"\xE6\x97\xA5\xE6\x9C\xAC.bmp", 4, '.'}, Case{"\xE2\x82\xAC", 0, 0},
                         Case{"\xC3\xA4", 1, 0x84}, Case{"?", 1, '?'}}) {
-    KeyboardInit();
+    KeyBufferClear();
     Type(c.utf8);
     SdlPacing::Poll();
-    EXPECT_EQ(KeyboardCount(), c.keys) << c.utf8;
+    EXPECT_EQ(KeyBufferCount(), c.keys) << c.utf8;
     uint8_t character = 0, scan = 0;
     if (c.keys > 0) {
-      ASSERT_TRUE(KeyboardTakeFirst(character, scan)) << c.utf8;
+      ASSERT_TRUE(KeyBufferTakeFirst(character, scan)) << c.utf8;
       EXPECT_EQ(character, c.first) << c.utf8;
     }
   }

@@ -21,7 +21,7 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/output_folder.h"
 #include "platform/settings.h"
-#include "platform/terminal_info.h"
+#include "platform/screen/text_screen.h"
 #include "platform/termination.h"
 #include "tools/gif_export.h"
 #include "tools/render_frames.h"

@@ -155,7 +155,7 @@ void WarpPointer(int x, int y) {
 void PollKeyboard() {
   Step(1);
   if (CurrentIs({ScriptOp::Key, ScriptOp::TypeAhead}) && !Run.entered) {
-    for (const BiosKey& k : Current().keys) KeyboardPush(k.character, k.scan);
+    for (const BiosKey& k : Current().keys) KeyBufferPush(k.character, k.scan);
     Run.entered = true;
   }
 }

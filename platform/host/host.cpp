@@ -107,7 +107,7 @@ void HostInit() {
 
 void HostStartHeadlessForTest(const std::string& scriptText, const std::string& workDir) {
   StartHeadless(scriptText, workDir);
-  KeyboardInit();
+  KeyBufferClear();
   MouseDriverInit();
 }
 

@@ -15,9 +15,6 @@ bool HostOpenTrueColor(int width, int height);
 void HostOpenVga();
 // Back to the terminal: the window closes.
 void HostCloseToText();
-// Lets the host pump its events and present the screen when it changed; sleeps briefly when
-// nothing happened. Every poll of keyboard, mouse or clock calls it.
-void HostPoll();
 // Waits for the next presented frame.
 void HostWaitRetrace();
 void HostDelay(unsigned delayMs);
@@ -34,5 +31,3 @@ void HostWarpPointer(int x, int y);
 void HostPollKeyboard();
 // The program has taken a key out of the buffer.
 void HostKeyTaken();
-// True while the headless backend runs.
-bool HostIsHeadless();

@@ -44,7 +44,7 @@ void KeyDown(const SDL_KeyboardEvent& e) {
   Input.pendingScan = PcScanFromSdl(e.keysym.scancode);
   BiosKey key;
   if (BiosKeyFromSdlKey(e.keysym, key)) {
-    KeyboardPush(key.character, key.scan);
+    KeyBufferPush(key.character, key.scan);
     Input.swallowText = true;
   }
 }
@@ -62,7 +62,7 @@ void TextInput(const SDL_TextInputEvent& e) {
     BiosKey key = BiosKeyForChar(static_cast<uint8_t>(cp[i]));
     // The key's own place wins over the US layout's guess (a German keyboard's z is at 15h).
     if (i == 0 && Input.pendingScan != 0) key.scan = Input.pendingScan;
-    KeyboardPush(key.character, key.scan);
+    KeyBufferPush(key.character, key.scan);
   }
   Input.pendingScan = 0;
 }

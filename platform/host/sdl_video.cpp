@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/host/driver_pointer.h"
 #include "platform/host/mouse_state.h"
 #include "platform/host/mouse_units.h"
 #include "platform/host/present_log.h"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/text_screen.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -11,3 +13,5 @@ void WriteLine(const std::string& cp437Text) {
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
