@@ -9,6 +9,7 @@
 #include "platform/screen/graphics_kit.h"
 #include "platform/input/keyboard.h"
 #include "platform/screen/text_screen.h"
+#include "platform/end_program.h"
 
 void MainLoop() {
   while (true) {

@@ -12,10 +12,11 @@
 #include "lang/texts.h"
 #include "morph/program_input.h"
 #include "platform/cp437.h"
-#include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
 #include "platform/input/mouse.h"
 #include "platform/platform_init.h"
 #include "platform/screen/text_screen.h"
+#include "platform/end_program.h"
 #include "selector/file_selector.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/screen/graphics_kit.h"
 #include "platform/input/mouse.h"
 #include "platform/screen/text_screen.h"
+#include "platform/end_program.h"
 #include "ui/widgets.h"
 
 namespace {

@@ -19,6 +19,7 @@
 
 #include "bench_support.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
 
 extern char** environ;
 

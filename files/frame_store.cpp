@@ -9,6 +9,7 @@
 #include "platform/memory_pages.h"
 #include "platform/settings.h"
 #include "platform/screen/text_screen.h"
+#include "platform/end_program.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
 #include "files/image_pair.h"
-#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_error.h"
 
 namespace {
 

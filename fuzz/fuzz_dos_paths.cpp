@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/search.h"
 #include "platform/dos/names.h"
 #include "platform/dos/paths.h"
 #include "platform/settings.h"

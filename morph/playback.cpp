@@ -8,6 +8,7 @@
 #include "platform/input/bios_keys.h"
 #include "platform/screen/graphics_kit.h"
 #include "platform/input/keyboard.h"
+#include "platform/sound_timing.h"
 #include "platform/screen/vga_screen.h"
 
 namespace {

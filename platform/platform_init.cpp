@@ -2,11 +2,12 @@
 #include "platform/platform_init.h"
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/private_list_folder.h"
+#include "platform/end_program.h"
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/mouse_state.h"
 #include "platform/termination.h"
-#include "platform/screen/text_screen.h"
 
 void PlatformInit(int, char**) {
   // An interrupted run still removes its private folder and its unfinished saves; it ends at
@@ -15,7 +16,7 @@ void PlatformInit(int, char**) {
   HostInit();
   SetEndProgramRelease(HostShutdown);
   // Keyboard, sound and timing: an empty type-ahead buffer; the speaker starts silent.
-  KeyboardInit();
+  KeyBufferClear();
   MouseDriverInit();
   // Text and palette: the terminal is the text screen and the 320 x 200 screen sets its own
   // palette when it is opened, so there is nothing to prepare.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/host/mouse_units.h"
+
 namespace {
 
 // Read from the environment once, at the first question, and the same for the whole run.
@@ -23,12 +25,7 @@ HostSettings FromEnvironment() {
     if (end && *end == '\0') s.xmsKb = value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
   }
   s.noMouse = Env("QVELOR_NO_MOUSE") == "1";
-  if (std::string scale = Env("QVELOR_SCALE"); !scale.empty()) {
-    char* end = nullptr;
-    long value = std::strtol(scale.c_str(), &end, 10);
-    // An unreadable or negative scale means the default: fit the desktop.
-    if (end && *end == '\0' && value > 0) s.scale = value > 64 ? 64 : static_cast<int>(value);
-  }
+  if (std::string scale = Env("QVELOR_SCALE"); !scale.empty()) s.scale = WindowScaleSetting(scale);
   for (int i = 0; i < 26; ++i) {
     std::string name = std::string("QVELOR_DRIVE_") + static_cast<char>('A' + i);
     s.driveFolders[i] = Env(name.c_str());
@@ -40,6 +37,16 @@ HostSettings FromEnvironment() {
 }
 
 }  // namespace
+
+int WindowScaleSetting(const std::string& text) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  // An unreadable or negative scale means the default: fit the desktop.
+  if (text.empty() || end == nullptr || *end != '\0' || value <= 0) return 0;
+  // The window's own limit holds the scale (UsableWindowScale); no scale beyond the widest
+  // window could ever be used, so none is kept.
+  return value > MaxWindowSide ? MaxWindowSide : static_cast<int>(value);
+}
 
 const HostSettings& Settings() {
   if (!Current) Current = FromEnvironment();

@@ -16,6 +16,9 @@ struct HostSettings {
   std::string presentLog;   // QVELOR_PRESENT_LOG: benchmarks only, the window's presents timed into this file
 };
 
+// QVELOR_SCALE's text as a window scale: 0 (fit the desktop) unless it is a whole number
+// above 0; the window's limit (MaxWindowSide, mouse_units.h) is the only one on it.
+int WindowScaleSetting(const std::string& text);
 // Read once, at first use.
 const HostSettings& Settings();
 // Tests set their own values before the units start.

@@ -10,10 +10,11 @@ set(QV_PLATFORM_SOURCES
   platform/dos/output_folder.cpp
   platform/dos/paths.cpp
   platform/dos/private_folders.cpp
+  platform/dos/private_list_folder.cpp
   platform/dos/search.cpp
   platform/dos/staged_files.cpp
   platform/dos/write_faults.cpp
-  platform/host/driver_pointer.cpp
+  platform/end_program.cpp
   platform/host/headless_host.cpp
   platform/host/host.cpp
   platform/host/key_buffer.cpp
@@ -23,25 +24,27 @@ set(QV_PLATFORM_SOURCES
   platform/host/present_log.cpp
   platform/host/present_pacing.cpp
   platform/host/script.cpp
-  platform/host/speaker.cpp
   platform/input/keyboard.cpp
   platform/input/mouse.cpp
   platform/loadable_module.cpp
   platform/memory_pages.cpp
   platform/platform_init.cpp
   platform/program_folder.cpp
-  platform/screen/font.cpp
   platform/screen/graphics_kit.cpp
   platform/screen/png_writer.cpp
   platform/screen/screen_state.cpp
   platform/screen/text_screen.cpp
   platform/screen/vga_screen.cpp
   platform/settings.cpp
-  platform/terminal_info.cpp
+  platform/sound_timing.cpp
   platform/termination.cpp
   platform/window_close.cpp
 )
 set(QV_WINDOW_SOURCES
-  platform/host/sdl_host.cpp
+  platform/host/sdl_audio.cpp
+  platform/host/sdl_input.cpp
   platform/host/sdl_keys.cpp
+  platform/host/sdl_pacing.cpp
+  platform/host/sdl_video.cpp
+  platform/window_backend.cpp
 )

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/termination.h"
+#include "platform/termination_test.h"
 
 #include <unistd.h>
 
 #include <signal.h>
 
 #include "platform/dos/staged_files.h"
-#include "platform/screen/text_screen.h"
+#include "platform/end_program.h"
 
 namespace {
 

@@ -12,7 +12,5 @@ enum class TerminationStyle {
 };
 
 void CatchTerminationSignals(TerminationStyle style);
-// The signal that asked the process to end, 0 while none has.
-int TerminationSignal();
 // Runs the clean-up of an ending program and exits, when a signal asked for it.
 void EndIfTerminationRequested();

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The request to close the program's window, which the program answers as its own exit.
+// The request to close the program's window, which the program answers as its own exit: the
+// backends note it (the close button, a script's close line), the program takes it.
 
-// True once for each press of the window's close button since the last call (a script's
-// close line in the headless run). Nothing ends the program by itself: a request made inside
-// a dialog or a computation waits here until the toolbar asks for it.
+// The window's close button was pressed, or a script's close line was reached.
+void RequestWindowClose();
+// True once for each request since the last call. Nothing ends the program by itself: a
+// request made inside a dialog or a computation waits here until the toolbar asks for it.
 bool TakeCloseRequest();

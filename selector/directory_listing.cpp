@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/search.h"
 
 namespace {
 

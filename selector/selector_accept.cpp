@@ -2,6 +2,7 @@
 #include "selector/selector_accept.h"
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/search.h"
 
 namespace {
 

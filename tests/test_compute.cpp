@@ -92,7 +92,7 @@ TEST_F(ComputeSequenceTest, AKeyDuringFrameThreeOfEightStopsAfterThatFrame) {
     for (int k = 4; k <= 8; ++k) EXPECT_EQ(morph_test::StoredFrame(k), marker) << "frame " << k;
     EXPECT_EQ(App.framesComputed, completeBefore);
     EXPECT_EQ(App.lastKey, 'x');
-    EXPECT_EQ(KeyboardCount(), 0);
+    EXPECT_EQ(KeyBufferCount(), 0);
     EXPECT_TRUE(App.redrawRequested);
   }
 }

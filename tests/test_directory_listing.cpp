@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/private_list_folder.h"
 #include "platform/settings.h"
 #include "selector/directory_listing.h"
 #include "tests/support/run_program.h"

@@ -11,6 +11,8 @@
 #include "dos_fixture.h"
 #include "platform/cp437.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/search.h"
 #include "tests/support/run_program.h"
 
 namespace {

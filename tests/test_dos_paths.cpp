@@ -9,6 +9,9 @@
 
 #include "dos_fixture.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/private_list_folder.h"
+#include "platform/dos/search.h"
 #include "platform/dos/names.h"
 #include "tests/support/ordinary_user.h"
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/private_list_folder.h"
 #include "platform/host/headless_test.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"

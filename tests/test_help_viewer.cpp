@@ -65,6 +65,7 @@ TEST(Scroll, EveryOtherKeyCloses) {
 
 #include "app/app_state.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
 #include "tests/ui_fixture.h"
 #include "ui/widgets.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/headless_test.h"
-#include "platform/host/host_backend.h"
+#include "platform/host/host.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos/drives.h"
 #include "platform/host/headless_test.h"
 #include "platform/screen/screen_state.h"
 #include "platform/screen/vga_screen.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
 #include "render_fixture.h"
 #include "tests/files_fixture.h"
 #include "tests/support/run_program.h"

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "platform/host/headless_test.h"
+#include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
-#include "platform/host/speaker.h"
+#include "platform/host/sdl_audio.h"
 #include "platform/input/keyboard.h"
+#include "platform/sound_timing.h"
 
 namespace {
 
@@ -19,9 +21,9 @@ class Keyboard : public testing::Test {
 };
 
 TEST_F(Keyboard, ReadKeyReturnsTheFirstKeyAndThrowsAwayTheRest) {
-  ASSERT_TRUE(KeyboardPush('a', 0x1E));
-  ASSERT_TRUE(KeyboardPush('b', 0x30));
-  ASSERT_TRUE(KeyboardPush(0xE0, 0x48));
+  ASSERT_TRUE(KeyBufferPush('a', 0x1E));
+  ASSERT_TRUE(KeyBufferPush('b', 0x30));
+  ASSERT_TRUE(KeyBufferPush(0xE0, 0x48));
   EXPECT_TRUE(KeyPressed());
   uint8_t scan = 0;
   EXPECT_EQ(ReadKey(scan), 'a');
@@ -30,13 +32,13 @@ TEST_F(Keyboard, ReadKeyReturnsTheFirstKeyAndThrowsAwayTheRest) {
 }
 
 TEST_F(Keyboard, BufferHoldsFifteenKeysAndDropsTheSixteenth) {
-  for (int i = 0; i < 15; ++i) EXPECT_TRUE(KeyboardPush(static_cast<uint8_t>('a' + i), 0)) << i;
-  EXPECT_FALSE(KeyboardPush('z', 0x2C));
-  EXPECT_EQ(KeyboardCount(), 15);
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(KeyBufferPush(static_cast<uint8_t>('a' + i), 0)) << i;
+  EXPECT_FALSE(KeyBufferPush('z', 0x2C));
+  EXPECT_EQ(KeyBufferCount(), 15);
   uint8_t scan = 0;
   EXPECT_EQ(ReadKey(scan), 'a');
   // Once read empty, the buffer takes keys again from its start.
-  EXPECT_TRUE(KeyboardPush('q', 0x10));
+  EXPECT_TRUE(KeyBufferPush('q', 0x10));
   EXPECT_EQ(ReadKey(scan), 'q');
   EXPECT_EQ(scan, 0x10);
 }
@@ -44,7 +46,7 @@ TEST_F(Keyboard, BufferHoldsFifteenKeysAndDropsTheSixteenth) {
 TEST_F(Keyboard, BufferWrapsAroundWhenKeysComeAndGo) {
   uint8_t scan = 0;
   for (int round = 0; round < 40; ++round) {
-    ASSERT_TRUE(KeyboardPush(static_cast<uint8_t>(round), static_cast<uint8_t>(round + 1)));
+    ASSERT_TRUE(KeyBufferPush(static_cast<uint8_t>(round), static_cast<uint8_t>(round + 1)));
     ASSERT_EQ(ReadKey(scan), round);
     ASSERT_EQ(scan, round + 1);
   }
@@ -91,14 +93,14 @@ TEST(Speaker, DivisorIsTheTimerClockOverTheFrequency) {
 TEST(KeyboardScript, KeysEnterOnlyWhenTheKeyboardIsPolledAndOneAtATime) {
   HostStartHeadlessForTest("key a Enter\ntype ü\\ \nkey shift+Tab\n", "");
   for (int i = 0; i < 5; ++i) HostReadPointer();
-  EXPECT_EQ(KeyboardCount(), 0) << "a key must wait for the program to look at the keyboard";
+  EXPECT_EQ(KeyBufferCount(), 0) << "a key must wait for the program to look at the keyboard";
   struct Expected {
     uint8_t character, scan;
   };
   for (const Expected& e : {Expected{'a', 0x1E}, Expected{0x0D, 0x1C}, Expected{0x81, 0x1A}, Expected{'\\', 0x2B},
                             Expected{' ', 0x39}, Expected{0x00, 0x0F}}) {
     EXPECT_TRUE(KeyPressed());
-    EXPECT_EQ(KeyboardCount(), 1);
+    EXPECT_EQ(KeyBufferCount(), 1);
     uint8_t scan = 0;
     EXPECT_EQ(ReadKey(scan), e.character);
     EXPECT_EQ(scan, e.scan);
@@ -108,7 +110,7 @@ TEST(KeyboardScript, KeysEnterOnlyWhenTheKeyboardIsPolledAndOneAtATime) {
 TEST(KeyboardScript, TypeAheadFillsTheBufferAndReadKeyKeepsOnlyTheFirst) {
   HostStartHeadlessForTest("typeahead x y z\nkey 1\n", "");
   EXPECT_TRUE(KeyPressed());
-  EXPECT_EQ(KeyboardCount(), 3);
+  EXPECT_EQ(KeyBufferCount(), 3);
   uint8_t scan = 0;
   EXPECT_EQ(ReadKey(scan), 'x');
   EXPECT_EQ(ReadKey(scan), '1');

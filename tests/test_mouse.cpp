@@ -142,9 +142,24 @@ TEST(MouseUnits, WindowScaleIsHeldToWindowsTheHostCanMake) {
   const Case cases[] = {
       {1, 640, 480, 1},   {3, 640, 480, 3},     {12, 640, 480, 12}, {13, 640, 480, 12},
       {100, 800, 600, 10}, {2000000000, 320, 240, 25}, {100, 9000, 10, 1},
+      // Only the window's side limits the scale: a small screen may be scaled far.
+      {100, 64, 48, 100}, {200, 64, 48, 128}, {MaxWindowSide, 1, 1, MaxWindowSide},
   };
   for (const Case& c : cases)
     EXPECT_EQ(UsableWindowScale(c.requested, c.w, c.h), c.scale) << c.requested << " for " << c.w << " x " << c.h;
+}
+
+// The setting is read as a number and left to the window's limit; anything else fits the desktop.
+TEST(MouseUnits, TheScaleSettingKnowsNoLimitButTheWindows) {
+  struct Case {
+    const char* text;
+    int scale;
+  };
+  const Case cases[] = {
+      {"", 0},      {"0", 0},     {"-3", 0},     {"2x", 0},      {"x", 0},       {"1", 1},
+      {"65", 65},   {"100", 100}, {"8192", 8192}, {"8193", 8192}, {"99999999999999999999", 8192},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WindowScaleSetting(c.text), c.scale) << '"' << c.text << '"';
 }
 
 TEST_F(Mouse, FollowsTheHostPointerInEighthsOfAPixel) {

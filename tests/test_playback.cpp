@@ -97,7 +97,7 @@ TEST_P(PlaybackPasses, EnterOrEscEndsTheCurrentPassOrPause) {
   EXPECT_EQ(App.frameCounter, c.counterAtEnd) << c.what;
   EXPECT_EQ(FrameShown(), c.lastShown) << c.what;
   EXPECT_TRUE(App.redrawRequested) << c.what;
-  EXPECT_EQ(KeyboardCount(), 0) << c.what;
+  EXPECT_EQ(KeyBufferCount(), 0) << c.what;
 }
 
 // A frame costs 16 ms of retrace and 1 ms of keyboard; a pause 10 x 41 ms.

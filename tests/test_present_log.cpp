@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmarks' log of presents: one line per event, the file whole or not at all.
-#include "platform/host/present_log.h"
+#include "platform/host/present_log_test.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,8 @@ TEST_F(PresentLog, WritesEveryEventInOrderWithItsTime) {
   ASSERT_TRUE(PresentLogWrite());
   EXPECT_EQ(Read(path), "B 5 0\nP 16000000 1000000\nR 18446744073709551615 0\n");
   EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+  // Whatever the temporary was called, only the log is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST_F(PresentLog, UnsetRecordsAndWritesNothing) {

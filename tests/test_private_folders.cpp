@@ -15,6 +15,8 @@
 
 #include "dos_fixture.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/private_list_folder.h"
+#include "platform/dos/search.h"
 #include "tests/files_fixture.h"
 #include "tests/support/run_program.h"
 

@@ -16,6 +16,7 @@
 #include "morph_fixture.h"
 #include "render_fixture.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
 #include "platform/host/headless_test.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"

@@ -8,9 +8,11 @@
 
 #include "platform/cp437.h"
 #include "platform/host/headless_test.h"
+#include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/script.h"
 #include "platform/input/keyboard.h"
+#include "platform/sound_timing.h"
 #include "platform/screen/screen_state.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"

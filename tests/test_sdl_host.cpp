@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window backend's input, on SDL's offscreen driver, which needs no display.
-#include "platform/host/sdl_host.h"
+#include "platform/host/sdl_pacing.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
+#include "platform/host/sdl_video.h"
+#include "platform/window_close.h"
 
 // SDL's video start-up keeps a D-Bus connection for the whole process, which the leak checker
 // of the sanitizer build would report at exit; it is no leak of ours.
@@ -23,9 +25,9 @@ class SdlWindow : public testing::Test {
     // Any display name will do: the offscreen driver asked for by name never opens it.
     setenv("DISPLAY", ":qvelor-test", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!SdlHost::HasDisplay()) GTEST_SKIP() << "no offscreen video driver in this SDL: " << SDL_GetError();
-    KeyboardInit();
-    HostTakeCloseRequest();
+    if (!SdlVideo::HasDisplay()) GTEST_SKIP() << "no offscreen video driver in this SDL: " << SDL_GetError();
+    KeyBufferClear();
+    TakeCloseRequest();
   }
   static void Push(const SDL_Event& e) {
     SDL_Event copy = e;
@@ -48,13 +50,13 @@ TEST_F(SdlWindow, TypedCharactersWithoutACodePageFormAreDropped) {
   };
   for (const Case& c : {Case{"\xE6\x97\xA5\xE6\x9C\xAC.bmp", 4, '.'}, Case{"\xE2\x82\xAC", 0, 0},
                         Case{"\xC3\xA4", 1, 0x84}, Case{"?", 1, '?'}}) {
-    KeyboardInit();
+    KeyBufferClear();
     Type(c.utf8);
-    SdlHost::Poll();
-    EXPECT_EQ(KeyboardCount(), c.keys) << c.utf8;
+    SdlPacing::Poll();
+    EXPECT_EQ(KeyBufferCount(), c.keys) << c.utf8;
     uint8_t character = 0, scan = 0;
     if (c.keys > 0) {
-      ASSERT_TRUE(KeyboardTakeFirst(character, scan)) << c.utf8;
+      ASSERT_TRUE(KeyBufferTakeFirst(character, scan)) << c.utf8;
       EXPECT_EQ(character, c.first) << c.utf8;
     }
   }
@@ -66,9 +68,9 @@ TEST_F(SdlWindow, TheCloseButtonIsARequestForTheProgram) {
   e.type = SDL_WINDOWEVENT;
   e.window.event = SDL_WINDOWEVENT_CLOSE;
   Push(e);
-  SdlHost::Poll();
-  EXPECT_TRUE(HostTakeCloseRequest());
-  EXPECT_FALSE(HostTakeCloseRequest()) << "once per press";
+  SdlPacing::Poll();
+  EXPECT_TRUE(TakeCloseRequest());
+  EXPECT_FALSE(TakeCloseRequest()) << "once per press";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Termination signals: the program only notes them in the handler and ends at a safe point;
 // a tool ends at once and leaves no unfinished file.
 #include "platform/termination.h"
+#include "platform/termination_test.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -9,6 +9,7 @@
 
 #include "dos_fixture.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/search.h"
 #include "platform/dos/write_faults.h"
 
 namespace {

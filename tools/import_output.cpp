@@ -10,7 +10,7 @@
 #include "files/bmp_file.h"
 #include "files/project_file.h"
 #include "platform/cp437.h"
-#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_error.h"
 #include "platform/dos/folder.h"
 #include "platform/dos/names.h"
 #include "platform/dos/paths.h"

@@ -9,6 +9,7 @@
 
 #include "files/bmp_file.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
 #include "platform/settings.h"
 #include "platform/termination.h"
 #include "tools/import_names.h"

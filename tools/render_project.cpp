@@ -8,6 +8,7 @@
 #include "files/image_pair.h"
 #include "files/project_file.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/drives.h"
 #include "tools/printable_name.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The DOS error codes the file layer reports, by name. They are the bytes DOS itself gives, so
+// The DOS error codes the file layer reports, by name, and the byte that holds the last one. They are the bytes DOS itself gives, so
 // they stay plain numbers that FileError and the callers' comparisons take as they are.
 #include <cstdint>
 
@@ -17,3 +17,7 @@ enum Code : uint8_t {
   NoMoreFiles = 18,
 };
 }  // namespace DosError
+
+// The result byte of the last DOS operation (drives, files, searches): DosError::None on
+// success, else the DOS error code.
+inline uint8_t FileError = DosError::None;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/dos/dos_files.h"
+#include "platform/dos/search.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,8 +17,6 @@
 #include "platform/dos/staged_files.h"
 #include "platform/termination.h"
 #include "platform/dos/write_faults.h"
-
-uint8_t FileError = DosError::None;
 
 namespace {
 

@@ -1,21 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // DOS-style files on the host file system: drive letters, backslashes, 8.3 names,
-// 16-bit handles, and one result byte for every operation.
+// 16-bit handles, and one result byte (FileError) for every operation; the current drive
+// and directory.
 #include <cstdint>
 #include <string>
 
 #include "platform/dos/dos_error.h"
-
-extern uint8_t FileError;  // DosError::None on success; else the DOS error code
-
-struct DirEntry {
-  std::string Name;  // 8.3 form with the dot, upper case
-  int32_t Size = 0;
-  uint8_t Attr = 0;  // 01h read-only, 02h hidden, 04h system, 10h directory, 20h archive
-  uint16_t Date = 0;
-  uint16_t Time = 0;
-};
 
 void DosFilesInit();  // current drive and directory from the host's working directory
 
@@ -51,22 +42,3 @@ bool ChangeDirectory(const std::string& path);
 std::string CurrentDirectory();  // no drive, no leading backslash, empty at the root
 bool SelectDrive(uint8_t drive);  // 1 = A; 0 changes nothing
 uint8_t CurrentDrive();           // 1 = A
-std::string FindName(const std::string& pattern);
-void FindEntry(const std::string& pattern, uint8_t attributeMask, DirEntry& entry);
-void ResetSearch();
-int32_t DiskCapacity(uint8_t drive);   // KB
-int32_t DriveCapacity(uint8_t drive);  // KB
-
-// A host path as the DOS path that reaches it (C: is the host root unless mapped).
-std::string DosPathFromHost(const std::string& hostPath);
-// The running program's file as a DOS path, e.g. C:\HOME\U\QV\BUILD\QVELOR. A program
-// whose folder the user cannot write is seen through its link in HOME/qvelor (program_folder.h).
-std::string ProgramFilePath();
-// A private folder (owner-only, removed at exit) for the file selector's list files,
-// as a DOS path ending in a backslash.
-std::string PrivateListFolder();
-// Removes the private folders that earlier runs left behind (ended by kill -9, a crash or a
-// power cut) and that provably belong to no running process; called once at start.
-void RemoveStalePrivateListFolders();
-// Removes the private folder; called once before the process ends.
-void DosFilesShutdown();

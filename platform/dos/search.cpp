@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Directory searches: one at a time, continued while the pattern stays the same.
+#include "platform/dos/search.h"
+
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_files.h"
 #include "platform/dos/names.h"
 #include "platform/dos/paths.h"
 

@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <utility>
 
-#include "platform/host/host.h"
+#include "platform/end_program.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/key_buffer.h"
 #include "platform/screen/png_writer.h"
-#include "platform/screen/text_screen.h"
+#include "platform/window_close.h"
 
 namespace Headless {
 namespace {
@@ -26,7 +26,7 @@ struct ToneRecord {
   bool sounding = true;
 };
 
-struct State {
+struct ScriptRun {
   std::vector<ScriptEvent> events;
   size_t current = 0;
   bool done = false;     // the current event has taken effect
@@ -41,15 +41,15 @@ struct State {
 };
 
 // One script runs per process, and every host call of the program is a step of it.
-State S;
+ScriptRun Run;
 void (*EndHandler)(const std::string& message) = nullptr;
 
-bool HasCurrent() { return S.current < S.events.size(); }
-const ScriptEvent& Current() { return S.events[S.current]; }
+bool HasCurrent() { return Run.current < Run.events.size(); }
+const ScriptEvent& Current() { return Run.events[Run.current]; }
 
 std::string SnapPath(const std::string& file) {
-  if (file.empty() || file[0] == '/' || S.snapDir.empty()) return file;
-  return S.snapDir + "/" + file;
+  if (file.empty() || file[0] == '/' || Run.snapDir.empty()) return file;
+  return Run.snapDir + "/" + file;
 }
 
 void Finish(const std::string& message) {
@@ -64,70 +64,70 @@ void TakeEffectByItself() {
   if (e.op == ScriptOp::Snap) {
     if (!WriteScreenPng(SnapPath(e.file)))
       std::fprintf(stderr, "snap failed at line %d: %s\n", e.line, e.file.c_str());
-    S.done = true;
+    Run.done = true;
   } else if (e.op == ScriptOp::Close) {
-    HostRequestClose();
-    S.done = true;
-  } else if (e.op == ScriptOp::Wait && S.clockMs - S.currentSinceMs >= e.ms) {
-    S.done = true;
+    RequestWindowClose();
+    Run.done = true;
+  } else if (e.op == ScriptOp::Wait && Run.clockMs - Run.currentSinceMs >= e.ms) {
+    Run.done = true;
   }
 }
 
 void Advance() {
-  if (HasCurrent() && S.done) {
-    ++S.current;
-    S.done = false;
-    S.entered = false;
-    S.currentSinceMs = S.clockMs;
+  if (HasCurrent() && Run.done) {
+    ++Run.current;
+    Run.done = false;
+    Run.entered = false;
+    Run.currentSinceMs = Run.clockMs;
   }
   if (!HasCurrent()) {
-    if (!S.usedUp) {
-      S.usedUp = true;
-      S.usedUpAtMs = S.clockMs;
+    if (!Run.usedUp) {
+      Run.usedUp = true;
+      Run.usedUpAtMs = Run.clockMs;
     }
     return;
   }
-  if (!S.done) TakeEffectByItself();
+  if (!Run.done) TakeEffectByItself();
 }
 
 void CheckLimits() {
-  if (S.usedUp) {
-    if (S.clockMs - S.usedUpAtMs >= RunOnAfterEndMs) Finish("script ended");
+  if (Run.usedUp) {
+    if (Run.clockMs - Run.usedUpAtMs >= RunOnAfterEndMs) Finish("script ended");
     return;
   }
   const ScriptEvent& e = Current();
   const uint64_t allowed = StuckAfterMs + (e.op == ScriptOp::Wait ? e.ms : 0);
-  if (!S.done && S.clockMs - S.currentSinceMs >= allowed)
+  if (!Run.done && Run.clockMs - Run.currentSinceMs >= allowed)
     Finish("script stuck at line " + std::to_string(e.line));
 }
 
 // The current line, when it is one of these kinds and has not yet taken effect.
 bool CurrentIs(std::initializer_list<ScriptOp> kinds) {
-  if (!HasCurrent() || S.done) return false;
+  if (!HasCurrent() || Run.done) return false;
   for (ScriptOp kind : kinds)
     if (Current().op == kind) return true;
   return false;
 }
 
 void CloseSoundingTone() {
-  if (!S.tones.empty() && S.tones.back().sounding) {
-    S.tones.back().sounding = false;
-    S.tones.back().endMs = S.clockMs;
+  if (!Run.tones.empty() && Run.tones.back().sounding) {
+    Run.tones.back().sounding = false;
+    Run.tones.back().endMs = Run.clockMs;
   }
 }
 
 }  // namespace
 
 void Start(std::vector<ScriptEvent> events, const std::string& snapDir) {
-  S = State{};
-  S.events = std::move(events);
-  S.snapDir = snapDir;
+  Run = ScriptRun{};
+  Run.events = std::move(events);
+  Run.snapDir = snapDir;
 }
 
 void SetEndHandler(void (*handler)(const std::string& message)) { EndHandler = handler; }
 
 void Step(unsigned elapsedMs) {
-  S.clockMs += elapsedMs;
+  Run.clockMs += elapsedMs;
   Advance();
   CheckLimits();
 }
@@ -137,36 +137,36 @@ HostPointer ReadPointer() {
   if (CurrentIs({ScriptOp::Move, ScriptOp::Down, ScriptOp::Up})) {
     const ScriptEvent& e = Current();
     if (e.op == ScriptOp::Move) {
-      S.pointer.x = e.x;
-      S.pointer.y = e.y;
+      Run.pointer.x = e.x;
+      Run.pointer.y = e.y;
     } else {
-      (e.right ? S.pointer.right : S.pointer.left) = e.op == ScriptOp::Down;
+      (e.right ? Run.pointer.right : Run.pointer.left) = e.op == ScriptOp::Down;
     }
-    S.done = true;
+    Run.done = true;
   }
-  return S.pointer;
+  return Run.pointer;
 }
 
 void WarpPointer(int x, int y) {
-  S.pointer.x = x;
-  S.pointer.y = y;
+  Run.pointer.x = x;
+  Run.pointer.y = y;
 }
 
 void PollKeyboard() {
   Step(1);
-  if (CurrentIs({ScriptOp::Key, ScriptOp::TypeAhead}) && !S.entered) {
-    for (const BiosKey& k : Current().keys) KeyboardPush(k.character, k.scan);
-    S.entered = true;
+  if (CurrentIs({ScriptOp::Key, ScriptOp::TypeAhead}) && !Run.entered) {
+    for (const BiosKey& k : Current().keys) KeyBufferPush(k.character, k.scan);
+    Run.entered = true;
   }
 }
 
 void KeyTaken() {
-  if (CurrentIs({ScriptOp::Key, ScriptOp::TypeAhead}) && S.entered) S.done = true;
+  if (CurrentIs({ScriptOp::Key, ScriptOp::TypeAhead}) && Run.entered) Run.done = true;
 }
 
 void Tone(unsigned frequencyHz) {
   CloseSoundingTone();
-  S.tones.push_back(ToneRecord{frequencyHz, S.clockMs, 0, true});
+  Run.tones.push_back(ToneRecord{frequencyHz, Run.clockMs, 0, true});
   std::fprintf(stderr, "tone %u\n", frequencyHz);
 }
 
@@ -177,15 +177,15 @@ void NoTone() {
 
 std::string RecordedTones() {
   std::string list;
-  for (const ToneRecord& t : S.tones) {
+  for (const ToneRecord& t : Run.tones) {
     if (!list.empty()) list += ' ';
-    const uint64_t end = t.sounding ? S.clockMs : t.endMs;
+    const uint64_t end = t.sounding ? Run.clockMs : t.endMs;
     list += std::to_string(t.hz) + ":" + std::to_string(end - t.startMs);
   }
   return list;
 }
 
-uint64_t ClockMs() { return S.clockMs; }
+uint64_t ClockMs() { return Run.clockMs; }
 
 namespace {
 

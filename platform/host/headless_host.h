@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/script.h"
 

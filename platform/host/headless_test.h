@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What in-process tests ask of the headless backend: starting it on a script text, and what it
-// recorded. The program never calls these.
+// What in-process tests ask of the host: the headless backend started on a script text, a
+// look at the host by itself, and what the backend recorded. The program never calls these.
 #include <cstdint>
 #include <string>
-
-#include "platform/host/host.h"
 
 // Runs the headless backend on this script text (the same language as a QVELOR_SCRIPT file),
 // relative snapshot names taken from workDir; the key buffer and the mouse driver start empty.
@@ -19,3 +17,8 @@ void HostSetScriptEndHandlerForTest(ScriptEndHandler handler);
 std::string HostRecordedTones();
 // Virtual milliseconds since the headless backend started (0 while no script runs).
 uint64_t HostVirtualClockMs();
+// True while the headless backend runs.
+bool HostIsHeadless();
+// A look at the host that reads no input: the backend pumps its events and presents a changed
+// screen (a step of the script, headless).
+void HostPoll();

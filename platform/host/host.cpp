@@ -18,6 +18,7 @@
 #include "platform/host/script.h"
 #include "platform/settings.h"
 #include "platform/termination.h"
+#include "platform/window_close.h"
 
 namespace {
 
@@ -59,7 +60,6 @@ constexpr HostBackend Table = {
 const HostBackend* Window = &NoWindow::Table;
 const HostBackend* Chosen = &NoWindow::Table;
 bool HeadlessRuns = false;
-bool CloseRequested = false;
 
 std::string CurrentFolder() {
   char buffer[4096];
@@ -79,7 +79,8 @@ void StartHeadless(const std::string& text, const std::string& snapDir) {
   if (!ParseScript(text, events, error)) RefuseScript(error);
   Headless::Start(std::move(events), snapDir);
   HeadlessRuns = true;
-  CloseRequested = false;
+  // A close request of an earlier run is not this script's.
+  TakeCloseRequest();
   Chosen = &Headless::Backend();
 }
 
@@ -106,7 +107,7 @@ void HostInit() {
 
 void HostStartHeadlessForTest(const std::string& scriptText, const std::string& workDir) {
   StartHeadless(scriptText, workDir);
-  KeyboardInit();
+  KeyBufferClear();
   MouseDriverInit();
 }
 
@@ -147,11 +148,3 @@ void HostKeyTaken() { Chosen->keyTaken(); }
 
 std::string HostRecordedTones() { return HeadlessRuns ? Headless::RecordedTones() : std::string(); }
 uint64_t HostVirtualClockMs() { return HeadlessRuns ? Headless::ClockMs() : 0; }
-
-void HostRequestClose() { CloseRequested = true; }
-
-bool HostTakeCloseRequest() {
-  const bool requested = CloseRequested;
-  CloseRequested = false;
-  return requested;
-}

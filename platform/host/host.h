@@ -2,8 +2,7 @@
 #pragma once
 // The host under the platform units: every call goes to the one backend HostInit chose (an
 // SDL2 window, or the headless script runner). Only platform/ and the tests include this header.
-#include <cstdint>
-#include <string>
+#include "platform/host/host_backend.h"
 
 // Chooses the backend once, for the whole run: the headless backend when the settings name a
 // script (QVELOR_SCRIPT), else the window the program offered, else none (text only).
@@ -16,9 +15,6 @@ bool HostOpenTrueColor(int width, int height);
 void HostOpenVga();
 // Back to the terminal: the window closes.
 void HostCloseToText();
-// Lets the host pump its events and present the screen when it changed; sleeps briefly when
-// nothing happened. Every poll of keyboard, mouse or clock calls it.
-void HostPoll();
 // Waits for the next presented frame.
 void HostWaitRetrace();
 void HostDelay(unsigned delayMs);
@@ -26,14 +22,6 @@ void HostTone(unsigned frequencyHz);
 void HostNoTone();
 // Releases the window and everything the host holds; called once before the process ends.
 void HostShutdown();
-
-// The host's pointer: its pixel on the screen shown and the buttons held.
-struct HostPointer {
-  int x = 0;
-  int y = 0;
-  bool left = false;
-  bool right = false;
-};
 
 // A mouse reading: a poll that also lets the script's next mouse line take effect.
 HostPointer HostReadPointer();
@@ -43,10 +31,3 @@ void HostWarpPointer(int x, int y);
 void HostPollKeyboard();
 // The program has taken a key out of the buffer.
 void HostKeyTaken();
-// True while the headless backend runs.
-bool HostIsHeadless();
-// The window's close button, or a script's close line: a request the program answers itself,
-// kept until the program takes it.
-void HostRequestClose();
-// True once for each request since the last call.
-bool HostTakeCloseRequest();

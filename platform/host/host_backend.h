@@ -1,8 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The contract every backend under the host fulfils: a table of its operations. HostInit
-// chooses one table for the whole run, and every host call goes through it.
-#include "platform/host/host.h"
+// (host.h) chooses one table for the whole run, and every host call goes through it. A backend
+// sees this contract only, never the dispatcher.
+
+// The host's pointer: its pixel on the screen shown and the buttons held.
+struct HostPointer {
+  int x = 0;
+  int y = 0;
+  bool left = false;
+  bool right = false;
+};
 
 struct HostBackend {
   bool (*hasDisplay)();

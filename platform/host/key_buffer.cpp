@@ -21,21 +21,21 @@ int Count = 0;
 
 }  // namespace
 
-void KeyboardInit() {
+void KeyBufferClear() {
   Head = 0;
   Count = 0;
 }
 
-bool KeyboardPush(uint8_t character, uint8_t scanCode) {
+bool KeyBufferPush(uint8_t character, uint8_t scanCode) {
   if (Count == BufferKeys) return false;
   Buffer[(Head + Count) % BufferKeys] = Slot{character, scanCode};
   ++Count;
   return true;
 }
 
-int KeyboardCount() { return Count; }
+int KeyBufferCount() { return Count; }
 
-bool KeyboardTakeFirst(uint8_t& character, uint8_t& scanCode) {
+bool KeyBufferTakeFirst(uint8_t& character, uint8_t& scanCode) {
   if (Count == 0) return false;
   const Slot first = Buffer[Head];
   // Head := tail.

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 // Empties the buffer.
-void KeyboardInit();
+void KeyBufferClear();
 // False when the buffer already holds its 15 keys: the key is dropped, as a BIOS drops it.
-bool KeyboardPush(uint8_t character, uint8_t scanCode);
-int KeyboardCount();
+bool KeyBufferPush(uint8_t character, uint8_t scanCode);
+int KeyBufferCount();
 // The first key typed; every key typed after it is thrown away. False when the buffer is empty.
-bool KeyboardTakeFirst(uint8_t& character, uint8_t& scanCode);
+bool KeyBufferTakeFirst(uint8_t& character, uint8_t& scanCode);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The mouse driver's state, between the driver unit that changes it and the window backend
-// that draws the driver's pointer from it: a record that calls nothing.
+// that draws the driver's pointer from it, with the arrow it draws: a record that calls nothing.
+#include <cstdint>
+
 #include "platform/host/mouse_units.h"
 
 struct MouseDriverState {
@@ -21,3 +23,6 @@ void MouseDriverInit();
 // The driver's own pointer over the 320 x 200 screen: false while hidden (show counter < 0)
 // or when the settings say there is no mouse.
 bool MouseDriverPointer(int& column, int& row);
+// Draws the driver's own arrow with its tip at (column, row) into an xRGB picture of
+// width x height: the host draws it over the 320 x 200 screen it presents.
+void DrawDriverPointer(uint32_t* pixels, int width, int height, int column, int row);

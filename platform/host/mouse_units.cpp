@@ -56,7 +56,6 @@ FitRect FitInto(int outW, int outH, int aspectW, int aspectH) {
 }
 
 int UsableWindowScale(int requested, int logicalW, int logicalH) {
-  constexpr int MaxWindowSide = 8192;
   const int side = std::max({logicalW, logicalH, 1});
   return ClampToRange(requested, 1, std::max(1, MaxWindowSide / side));
 }

@@ -26,8 +26,10 @@ struct FitRect {
   int x = 0, y = 0, w = 1, h = 1;
 };
 FitRect FitInto(int outW, int outH, int aspectW, int aspectH);
-// The window scale asked for by the setting, held to windows of at most 8192 pixels a side:
-// a window the host cannot make would otherwise read as a screen mode the machine lacks.
+// The one limit on the window: at most 8192 pixels a side. A window the host cannot make
+// would otherwise read as a screen mode the machine lacks.
+inline constexpr int MaxWindowSide = 8192;
+// The window scale asked for by the setting, held to windows of at most MaxWindowSide.
 int UsableWindowScale(int requested, int logicalW, int logicalH);
 // The source pixel under an output position, clamped to the source.
 void SourcePixelAt(const FitRect& rect, int srcW, int srcH, int outX, int outY, int& px, int& py);

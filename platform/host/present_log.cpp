@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/host/present_log.h"
+#include "platform/host/present_log_test.h"
 
 #include <chrono>
 #include <cstdio>
 #include <vector>
+
+#include "platform/dos/staged_files.h"
 
 namespace {
 
@@ -46,15 +49,17 @@ void PresentLogNoteAt(LogEvent event, uint64_t nanoseconds, uint64_t begunNs) {
 
 bool PresentLogWrite() {
   if (!Recording) return true;
-  const std::string temporary = Path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  int slot = -1;
+  std::FILE* file = CreateStagedStream(Path, slot);
   if (file == nullptr) return false;
   bool ok = true;
   for (const Entry& e : Entries)
     ok = ok && std::fprintf(file, "%c %llu %llu\n", static_cast<char>(e.event), static_cast<unsigned long long>(e.nanoseconds),
                             static_cast<unsigned long long>(e.tookNs)) > 0;
   ok = std::fclose(file) == 0 && ok;
-  if (ok) ok = std::rename(temporary.c_str(), Path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  if (!ok) {
+    AbandonStaged(slot);
+    return false;
+  }
+  return CommitStaged(slot);
 }

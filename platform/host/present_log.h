@@ -23,9 +23,7 @@ uint64_t PresentLogNow();
 // An event now; for a present, begunNs is when it began (PresentLogNow), so that its own
 // cost is known too.
 void PresentLogNote(LogEvent event, uint64_t begunNs = 0);
-// For tests: the event at given monotonic times in nanoseconds.
-void PresentLogNoteAt(LogEvent event, uint64_t nanoseconds, uint64_t begunNs = 0);
 // One line per event, "R 123456789 120000": its time and for presents how long the present
-// took (0 for input), both in nanoseconds; written whole under a temporary name and renamed;
+// took (0 for input), both in nanoseconds; written whole or not at all (staged_files.h);
 // false when the file could not be written. Nothing is written when never started.
 bool PresentLogWrite();

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keys as a PC BIOS gives them (character code and scan code) through a type-ahead
-// buffer of 15 keys; the speaker; waiting in milliseconds.
+// buffer of 15 keys.
 #include <cstdint>
 
-void Tone(uint16_t frequencyHz);
-void NoTone();
-bool KeyPressed();                  // never waits
+bool KeyPressed();                   // never waits
 uint8_t ReadKey(uint8_t& scanCode);  // waits; returns the first key typed and discards the rest
 void WaitForKey();
-void Delay(uint16_t delayMs);

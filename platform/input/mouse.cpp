@@ -12,32 +12,32 @@
 namespace {
 
 // The driver's record, which the window backend also reads to draw the pointer.
-MouseDriverState& D = MouseDriver();
+MouseDriverState& Driver = MouseDriver();
 
 bool Present() { return !Settings().noMouse; }
 
 void Clamp() {
-  D.x = ClampToRange(D.x, D.range.xmin, D.range.xmax);
-  D.y = ClampToRange(D.y, D.range.ymin, D.range.ymax);
+  Driver.x = ClampToRange(Driver.x, Driver.range.xmin, Driver.range.xmax);
+  Driver.y = ClampToRange(Driver.y, Driver.range.ymin, Driver.range.ymax);
 }
 
 // The host pointer goes where the driver's position is, and the driver remembers that pixel.
 void PlaceHostPointer() {
-  MousePixelFromUnits(Screen().mode, D.x, D.y, D.hostX, D.hostY);
-  HostWarpPointer(D.hostX, D.hostY);
+  MousePixelFromUnits(Screen().mode, Driver.x, Driver.y, Driver.hostX, Driver.hostY);
+  HostWarpPointer(Driver.hostX, Driver.hostY);
 }
 
 void Read() {
   const HostPointer p = HostReadPointer();
   if (!Present()) return;
-  if (p.x != D.hostX || p.y != D.hostY) {
-    MouseUnitsFromPixel(Screen().mode, p.x, p.y, D.x, D.y);
-    D.hostX = p.x;
-    D.hostY = p.y;
+  if (p.x != Driver.hostX || p.y != Driver.hostY) {
+    MouseUnitsFromPixel(Screen().mode, p.x, p.y, Driver.x, Driver.y);
+    Driver.hostX = p.x;
+    Driver.hostY = p.y;
     Clamp();
   }
-  D.left = p.left;
-  D.right = p.right;
+  Driver.left = p.left;
+  Driver.right = p.right;
 }
 
 }  // namespace
@@ -46,10 +46,10 @@ bool MouseReset() {
   if (!Present()) return false;
   const ScreenState& s = Screen();
   const MouseDefaults defaults = MouseDefaultsFor(s.mode, s.width, s.height);
-  D.range = defaults.range;
-  D.x = defaults.x;
-  D.y = defaults.y;
-  D.showCount = -1;
+  Driver.range = defaults.range;
+  Driver.x = defaults.x;
+  Driver.y = defaults.y;
+  Driver.showCount = -1;
   PlaceHostPointer();
   return true;
 }
@@ -57,18 +57,18 @@ bool MouseReset() {
 bool MouseDetect() { return MouseReset(); }
 
 void MouseShow() {
-  if (D.showCount < 0) ++D.showCount;
+  if (Driver.showCount < 0) ++Driver.showCount;
 }
 
-void MouseHide() { --D.showCount; }
+void MouseHide() { --Driver.showCount; }
 
 void MouseState(uint16_t& x, uint16_t& y, bool& left, bool& right) {
   Read();
   const bool present = Present();
-  x = present ? static_cast<uint16_t>(D.x) : 0;
-  y = present ? static_cast<uint16_t>(D.y) : 0;
-  left = present && D.left;
-  right = present && D.right;
+  x = present ? static_cast<uint16_t>(Driver.x) : 0;
+  y = present ? static_cast<uint16_t>(Driver.y) : 0;
+  left = present && Driver.left;
+  right = present && Driver.right;
 }
 
 bool MouseLeftPressed() {
@@ -87,8 +87,8 @@ bool MouseRightPressed() {
 
 void MouseSetPosition(uint16_t x, uint16_t y) {
   if (!Present()) return;
-  D.x = x;
-  D.y = y;
+  Driver.x = x;
+  Driver.y = y;
   Clamp();
   PlaceHostPointer();
 }
@@ -96,10 +96,10 @@ void MouseSetPosition(uint16_t x, uint16_t y) {
 void MouseSetWindow(uint16_t xmin, uint16_t ymin, uint16_t xmax, uint16_t ymax) {
   if (!Present()) return;
   // The driver swaps reversed bounds, as it does for functions 7 and 8.
-  D.range.xmin = xmin < xmax ? xmin : xmax;
-  D.range.xmax = xmin < xmax ? xmax : xmin;
-  D.range.ymin = ymin < ymax ? ymin : ymax;
-  D.range.ymax = ymin < ymax ? ymax : ymin;
+  Driver.range.xmin = xmin < xmax ? xmin : xmax;
+  Driver.range.xmax = xmin < xmax ? xmax : xmin;
+  Driver.range.ymin = ymin < ymax ? ymin : ymax;
+  Driver.range.ymax = ymin < ymax ? ymax : ymin;
   Clamp();
 }
 

@@ -12,5 +12,5 @@ inline constexpr int SmallGlyphRows = 8;
 extern const uint8_t TallGlyphs[256][TallGlyphRows];
 extern const uint8_t SmallGlyphs[256][SmallGlyphRows];
 
-const uint8_t* TallGlyph(uint8_t code);   // TallGlyphRows bytes
-const uint8_t* SmallGlyph(uint8_t code);  // SmallGlyphRows bytes
+inline const uint8_t* TallGlyph(uint8_t code) { return TallGlyphs[code]; }    // TallGlyphRows bytes
+inline const uint8_t* SmallGlyph(uint8_t code) { return SmallGlyphs[code]; }  // SmallGlyphRows bytes
