@@ -9,6 +9,7 @@
 #include "selector/selector_draw.h"
 #include "selector/selector_event.h"
 #include "selector/selector_state.h"
+#include "ui/key_or_press.h"
 
 namespace {
 
@@ -24,21 +25,23 @@ std::string StartPattern(const std::string& extension) {
   return pattern;
 }
 
+// One reading of the driver, whose own pointer this screen shows; either button counts.
+bool EitherButtonDown() {
+  uint16_t x = 0, y = 0;
+  bool left = false, right = false;
+  MouseState(x, y, left, right);
+  return left || right;
+}
+
 // The caller repaints its own screen as soon as the dialog returns, so "Fehler!" would be gone
 // before anyone could read it: it stays until a key or a mouse button, which it takes.
 void AwaitAcknowledgement() {
-  for (;;) {
-    if (KeyPressed()) {
-      uint8_t scan = 0;
-      ReadKey(scan);
-      return;
-    }
-    uint16_t x = 0, y = 0;
-    bool left = false, right = false;
-    MouseState(x, y, left, right);
-    if (!left && !right) continue;
-    while (left || right) MouseState(x, y, left, right);
+  if (AwaitKeyOrPress(false, EitherButtonDown) == KeyOrPress::Key) {
+    uint8_t scan = 0;
+    ReadKey(scan);
     return;
+  }
+  while (EitherButtonDown()) {
   }
 }
 
