@@ -466,6 +466,29 @@ TEST_F(Dialog, DraggingWithTheRightButtonMovesTheSelectionByHalfTheTravel) {
   EXPECT_EQ(Select(script), "D:\\" + Record("F.BMP"));
 }
 
+// Upwards the selection goes back by half the travel too, a travel of one pixel being none.
+// Ctrl+End starts each drag on J.BMP, the last of A ... F, FACE, G ... J.
+TEST_F(Dialog, DraggingTheFileListUpwardsMovesTheSelectionBackByHalfTheTravel) {
+  for (char c = 'a'; c <= 'j'; ++c) Touch(d_ / (std::string(1, c) + ".bmp"));
+  struct UpwardDrag {
+    const char* moves;
+    const char* chosen;
+  };
+  const UpwardDrag drags[] = {
+      {"move 40 130\n", "F.BMP"},                 // 10 pixels: 5 rows back
+      {"move 40 133\n", "G.BMP"},                 // 7 pixels: 3 rows
+      {"move 40 138\n", "I.BMP"},                 // 2 pixels: 1 row
+      {"move 40 139\n", "J.BMP"},                 // 1 pixel: none
+      {"move 40 136\nmove 40 132\n", "FACE.BMP"},  // two steps of 4 pixels: 2 rows each
+      {"move 40 100\n", "A.BMP"},                 // past the top: the first row
+  };
+  for (const UpwardDrag& drag : drags) {
+    const std::string script = "key Tab\nkey ctrl+End\nmove 40 140\ndown right\n" + std::string(drag.moves) +
+                               "up right\nkey Enter\n";
+    EXPECT_EQ(Select(script), "D:\\" + Record(drag.chosen)) << drag.moves;
+  }
+}
+
 TEST_F(Dialog, DraggingTheDirectoryListMovesOneRowPerStep) {
   ASSERT_EQ(DriveRecords(), 3);  // C:, D:, E:
   ASSERT_TRUE(SelectDrive(5));
