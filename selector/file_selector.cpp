@@ -9,6 +9,7 @@
 #include "selector/selector_draw.h"
 #include "selector/selector_event.h"
 #include "selector/selector_state.h"
+#include "selector/selector_test.h"
 #include "ui/key_or_press.h"
 
 namespace {
@@ -45,6 +46,25 @@ void AwaitAcknowledgement() {
   }
 }
 
+// NameText, positions, tops and thumbs as a fresh listing starts them; Focus is kept.
+void ResetForListing(SelectorState& s) {
+  s.NameText = s.Pattern;
+  s.ScrollPos = 1;
+  s.CursorPos = static_cast<uint8_t>(s.Pattern.size() + 1);
+  s.FileTop = s.FileSel = s.DirTop = s.DirSel = 0;
+  // Differs from the top index 0, so the first redraw paints both backgrounds and scroll bars.
+  s.FileTopDrawn = s.DirTopDrawn = 1;
+  s.Rebuild = false;
+  s.FileThumbTop = s.FileThumbBottom = s.DirThumbTop = s.DirThumbBottom = 0;
+}
+
+// The DOS folder (ending in a backslash) that holds the list files.
+std::string SelectorListFolder() {
+  // The program's own folder may be read-only or shared, and a planted file of a list
+  // file's name could be truncated or read instead; the private folder is the program's alone.
+  return ListFolderOverride.empty() ? PrivateListFolder() : ListFolderOverride;
+}
+
 // One listing: from making the list files to removing them. False when they could not be made.
 bool ShowListing(SelectorState& s) {
   // Without a folder of its own the list files would land in the current directory.
@@ -68,23 +88,6 @@ bool ShowListing(SelectorState& s) {
 }
 
 }  // namespace
-
-void ResetForListing(SelectorState& s) {
-  s.NameText = s.Pattern;
-  s.ScrollPos = 1;
-  s.CursorPos = static_cast<uint8_t>(s.Pattern.size() + 1);
-  s.FileTop = s.FileSel = s.DirTop = s.DirSel = 0;
-  // Differs from the top index 0, so the first redraw paints both backgrounds and scroll bars.
-  s.FileTopDrawn = s.DirTopDrawn = 1;
-  s.Rebuild = false;
-  s.FileThumbTop = s.FileThumbBottom = s.DirThumbTop = s.DirThumbBottom = 0;
-}
-
-std::string SelectorListFolder() {
-  // The program's own folder may be read-only or shared, and a planted file of a list
-  // file's name could be truncated or read instead; the private folder is the program's alone.
-  return ListFolderOverride.empty() ? PrivateListFolder() : ListFolderOverride;
-}
 
 void OverrideSelectorListFolder(const std::string& dosFolder) { ListFolderOverride = dosFolder; }
 

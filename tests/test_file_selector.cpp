@@ -20,6 +20,7 @@
 #include "selector/selector_draw.h"
 #include "selector/selector_event.h"
 #include "selector/selector_state.h"
+#include "selector/selector_test.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"
