@@ -20,7 +20,7 @@
 #include "platform/settings.h"
 #include "platform/screen/vga_screen.h"
 #include "selector/file_selector.h"
-#include "selector/selector_state.h"
+#include "selector/selector_test.h"
 #include "fuzz/scratch_folder.h"
 
 namespace {

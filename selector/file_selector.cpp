@@ -10,6 +10,8 @@
 #include "selector/selector_draw.h"
 #include "selector/selector_event.h"
 #include "selector/selector_state.h"
+#include "selector/selector_test.h"
+#include "ui/key_or_press.h"
 
 namespace {
 
@@ -25,22 +27,43 @@ std::string StartPattern(const std::string& extension) {
   return pattern;
 }
 
+// One reading of the driver, whose own pointer this screen shows; either button counts.
+bool EitherButtonDown() {
+  uint16_t x = 0, y = 0;
+  bool left = false, right = false;
+  MouseState(x, y, left, right);
+  return left || right;
+}
+
 // The caller repaints its own screen as soon as the dialog returns, so "Fehler!" would be gone
 // before anyone could read it: it stays until a key or a mouse button, which it takes.
 void AwaitAcknowledgement() {
-  for (;;) {
-    if (KeyPressed()) {
-      uint8_t scan = 0;
-      ReadKey(scan);
-      return;
-    }
-    uint16_t x = 0, y = 0;
-    bool left = false, right = false;
-    MouseState(x, y, left, right);
-    if (!left && !right) continue;
-    while (left || right) MouseState(x, y, left, right);
+  if (AwaitKeyOrPress(false, EitherButtonDown) == KeyOrPress::Key) {
+    uint8_t scan = 0;
+    ReadKey(scan);
     return;
   }
+  while (EitherButtonDown()) {
+  }
+}
+
+// NameText, positions, tops and thumbs as a fresh listing starts them; Focus is kept.
+void ResetForListing(SelectorState& s) {
+  s.NameText = s.Pattern;
+  s.ScrollPos = 1;
+  s.CursorPos = static_cast<uint8_t>(s.Pattern.size() + 1);
+  s.FileTop = s.FileSel = s.DirTop = s.DirSel = 0;
+  // Differs from the top index 0, so the first redraw paints both backgrounds and scroll bars.
+  s.FileTopDrawn = s.DirTopDrawn = 1;
+  s.Rebuild = false;
+  s.FileThumbTop = s.FileThumbBottom = s.DirThumbTop = s.DirThumbBottom = 0;
+}
+
+// The DOS folder (ending in a backslash) that holds the list files.
+std::string SelectorListFolder() {
+  // The program's own folder may be read-only or shared, and a planted file of a list
+  // file's name could be truncated or read instead; the private folder is the program's alone.
+  return ListFolderOverride.empty() ? PrivateListFolder() : ListFolderOverride;
 }
 
 // One listing: from making the list files to removing them. False when they could not be made.
@@ -66,23 +89,6 @@ bool ShowListing(SelectorState& s) {
 }
 
 }  // namespace
-
-void ResetForListing(SelectorState& s) {
-  s.NameText = s.Pattern;
-  s.ScrollPos = 1;
-  s.CursorPos = static_cast<uint8_t>(s.Pattern.size() + 1);
-  s.FileTop = s.FileSel = s.DirTop = s.DirSel = 0;
-  // Differs from the top index 0, so the first redraw paints both backgrounds and scroll bars.
-  s.FileTopDrawn = s.DirTopDrawn = 1;
-  s.Rebuild = false;
-  s.FileThumbTop = s.FileThumbBottom = s.DirThumbTop = s.DirThumbBottom = 0;
-}
-
-std::string SelectorListFolder() {
-  // The program's own folder may be read-only or shared, and a planted file of a list
-  // file's name could be truncated or read instead; the private folder is the program's alone.
-  return ListFolderOverride.empty() ? PrivateListFolder() : ListFolderOverride;
-}
 
 void OverrideSelectorListFolder(const std::string& dosFolder) { ListFolderOverride = dosFolder; }
 

@@ -53,11 +53,3 @@ struct SelectorState {
   std::string Result;
   ListFiles Lists;
 };
-
-// NameText, positions, tops and thumbs as a fresh listing starts them; Focus is kept.
-void ResetForListing(SelectorState& s);
-
-// The DOS folder (ending in a backslash) that holds the list files: the program's private
-// folder, unless a test named another one. An empty name goes back to the private folder.
-std::string SelectorListFolder();
-void OverrideSelectorListFolder(const std::string& dosFolder);

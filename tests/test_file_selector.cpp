@@ -22,6 +22,7 @@
 #include "selector/selector_draw.h"
 #include "selector/selector_event.h"
 #include "selector/selector_state.h"
+#include "selector/selector_test.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"
@@ -466,6 +467,29 @@ TEST_F(Dialog, DraggingWithTheRightButtonMovesTheSelectionByHalfTheTravel) {
   // 10 pixels down move the file selection 5 rows: from A.BMP to F.BMP.
   std::string script = "move 40 46\ndown right\nmove 40 56\nup right\nkey Enter\n";
   EXPECT_EQ(Select(script), "D:\\" + Record("F.BMP"));
+}
+
+// Upwards the selection goes back by half the travel too, a travel of one pixel being none.
+// Ctrl+End starts each drag on J.BMP, the last of A ... F, FACE, G ... J.
+TEST_F(Dialog, DraggingTheFileListUpwardsMovesTheSelectionBackByHalfTheTravel) {
+  for (char c = 'a'; c <= 'j'; ++c) Touch(d_ / (std::string(1, c) + ".bmp"));
+  struct UpwardDrag {
+    const char* moves;
+    const char* chosen;
+  };
+  const UpwardDrag drags[] = {
+      {"move 40 130\n", "F.BMP"},                 // 10 pixels: 5 rows back
+      {"move 40 133\n", "G.BMP"},                 // 7 pixels: 3 rows
+      {"move 40 138\n", "I.BMP"},                 // 2 pixels: 1 row
+      {"move 40 139\n", "J.BMP"},                 // 1 pixel: none
+      {"move 40 136\nmove 40 132\n", "FACE.BMP"},  // two steps of 4 pixels: 2 rows each
+      {"move 40 100\n", "A.BMP"},                 // past the top: the first row
+  };
+  for (const UpwardDrag& drag : drags) {
+    const std::string script = "key Tab\nkey ctrl+End\nmove 40 140\ndown right\n" + std::string(drag.moves) +
+                               "up right\nkey Enter\n";
+    EXPECT_EQ(Select(script), "D:\\" + Record(drag.chosen)) << drag.moves;
+  }
 }
 
 TEST_F(Dialog, DraggingTheDirectoryListMovesOneRowPerStep) {

@@ -64,10 +64,10 @@ void AskBlendWindow() {
   } while (!(App.endBlend > App.startBlend));
 }
 
-void WaitForKeyOrClick() {
-  ShowPointer();
-  while (!App.leftButton && !KeyPressed()) TrackPointer();
-  if (KeyPressed()) {
+// A key is taken and thrown away; a click, or a key that came with one, lets the box go once
+// the left button is up again.
+void AwaitDismissal() {
+  if (TrackPointerUntilKeyOrPress() == KeyOrPress::Key) {
     uint8_t scanCode = 0;
     ReadKey(scanCode);
   }
@@ -115,7 +115,7 @@ void InfoCommand() {
   const int32_t n = FrameCapacity(App.xmsKb, App.imageWidth, App.imageHeight, App.frameWidth,
                                   App.frameHeight);
   DrawText(Text(TextId::InfoCountBefore) + IntToStr(n) + Text(TextId::InfoCountAfter), cx - 100, cy + 16);
-  WaitForKeyOrClick();
+  AwaitDismissal();
   App.redrawRequested = true;
   HidePointer();
 }

@@ -43,7 +43,6 @@ void PutMouseAtStartImageCentre();
 class CoordinateDisplay {
  public:
   void Show(int column, int row);
-  void Reset() { shown_ = false; }
 
  private:
   bool shown_ = false;

@@ -66,18 +66,18 @@ void SwallowKeyTypedAhead() {
   }
 }
 
+// One reading of the work screen's mouse: the arrow follows it, and only the left button counts.
+bool TrackLeftPress() {
+  TrackPointer();
+  return App.leftButton;
+}
+
 // Waits for a key or a press of the left button; true for a key. A press is followed until
 // its release without moving the stored pointer position, which is where the click counts.
 // A key that arrives while the button is held waits for the next round, so a click is never
 // taken for a key.
 bool WaitForKeyOrClick() {
-  ShowPointer();
-  bool key = false;
-  while (true) {
-    key = KeyPressed();
-    if (key || App.leftButton) break;
-    TrackPointer();
-  }
+  const bool key = TrackPointerUntilKeyOrPress() == KeyOrPress::Key;
   if (!key) {
     while (MouseLeftPressed()) {
     }
@@ -147,6 +147,11 @@ EntryEnd RunEntry(const EntryDialog& d, std::string& buffer, size_t capacity, bo
 }
 
 }  // namespace
+
+KeyOrPress TrackPointerUntilKeyOrPress() {
+  ShowPointer();
+  return AwaitKeyOrPress(App.leftButton, TrackLeftPress);
+}
 
 void AwaitKeyOrClick() {
   if (WaitForKeyOrClick()) TakeKey();
