@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "morph/compute.h"
+#include "morph/engine_test.h"
 #include "morph/frame_engine.h"
 #include "morph/pixel_rules.h"
 #include "morph/program_input.h"
