@@ -10,7 +10,7 @@
 #include "morph/frame_engine.h"
 #include "morph/frame_render.h"
 #include "morph/program_input.h"
-#include "morph/program_input_test.h"
+#include "morph/engine_test.h"
 #include "morph/worker_pool.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The admission rules for the image pair, in one place for the program and its tools.
+#include "files/image_admission.h"
+
 #include <cstdint>
 
 #include "app/app_state.h"
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
-#include "files/image_pair.h"
 #include "platform/dos/dos_error.h"
 
 namespace {

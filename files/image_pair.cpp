@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "files/image_admission.h"
 #include "lang/texts.h"
 #include "platform/cp437.h"
 #include "platform/input/keyboard.h"

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/error_beep.h"
 #include "files/bmp_file.h"
+#include "files/image_admission.h"
 #include "files/image_pair.h"
 #include "files/project_file.h"
 #include "lang/texts.h"

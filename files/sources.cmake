@@ -8,5 +8,4 @@ set(QV_FILES_SOURCES
   files/project_commands.cpp
   files/project_file.cpp
   files/save_frames.cpp
-  files/save_frames_text.cpp
 )

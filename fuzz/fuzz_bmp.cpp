@@ -7,7 +7,7 @@
 #include "app/app_state.h"
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
-#include "files/image_pair.h"
+#include "files/image_admission.h"
 #include "platform/dos/dos_files.h"
 #include "platform/settings.h"
 #include "fuzz/scratch_folder.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A pixel's weight for one point, found in doubles wherever a proven bound settles it and by
-// the stored steps only where it does not; the same result as PointWeight(PointDistance(...)).
+// the stored steps only where it does not; the same result as PointWeight(SegmentDistance(...)).
 #include <cstdint>
 
 struct MorphInput;

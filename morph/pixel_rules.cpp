@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "morph/engine_test.h"
 #include "morph/real48.h"
 
 namespace {

@@ -13,5 +13,3 @@ void FillFalloff(FalloffTable& falloff);
 void PreparePointGeometry(ControlPoint& point, PointGeometry& geometry);
 // Distance from source position (x, y), counted from 1, to the point's segment, stored.
 Real SegmentDistance(const ControlPoint& p, const PointGeometry& g, int32_t x, int32_t y);
-// The weight of a pixel at distance d for a point of this radius: falloff[n + 1], or 0.
-Real PointWeight(Real distance, int16_t radius, const Real* falloff);

@@ -6,9 +6,9 @@
 
 #include "app/app_state.h"
 #include "files/frame_store.h"
+#include "morph/engine_test.h"
 #include "morph/frame_render.h"
 #include "morph/pixel_rules.h"
-#include "morph/program_input_test.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 
 // The record for App's image pair, points and options: the images as they lie in the frame
 // store, valid until the store or App changes. Where the block does not hold both images the
-// record gets a copy read pixel by pixel, as SampleStart and SampleEnd read them.
+// record gets a copy read pixel by pixel, as SampleStart and SampleEnd read them, valid until
+// the next call.
 MorphInput ProgramMorphInput();
 
 // frameWidth and frameHeight from the image size and the size divisor (0 and 1: full size).

@@ -10,7 +10,7 @@
 
 #include "morph/frame_engine.h"
 #include "morph/frame_render.h"
-#include "morph/program_input_test.h"
+#include "morph/engine_test.h"
 #include "morph/real48.h"
 #include "morph/synthesis.h"
 #include "morph/worker_pool.h"

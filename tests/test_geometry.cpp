@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/app_state.h"
+#include "morph/pixel_rules.h"
 #include "morph/real48.h"
 #include "morph_fixture.h"
 
@@ -25,13 +26,12 @@ struct GeometryCase {
 
 class PrepareGeometryTable : public ::testing::TestWithParam<GeometryCase> {};
 
+// One point alone, without the program's tables.
 TEST_P(PrepareGeometryTable, FillsTheSegmentData) {
   const GeometryCase& c = GetParam();
-  morph_test::ResetApp();
-  morph_test::SetPoints({c.in});
-  PrepareGeometry();
-  const ControlPoint& p = App.points[1];
-  const PointGeometry& g = App.geometry[1];
+  ControlPoint p = c.in;
+  PointGeometry g;
+  PreparePointGeometry(p, g);
   EXPECT_EQ(p.startX, c.in.startX) << c.what;
   EXPECT_EQ(p.startY, c.in.startY) << c.what;
   EXPECT_EQ(p.endX, c.endX) << c.what;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/image_admission.h"
 #include "platform/dos/drives.h"
 #include "platform/host/headless_test.h"
 #include "platform/screen/screen_state.h"

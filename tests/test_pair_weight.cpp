@@ -6,7 +6,6 @@
 #include <random>
 #include <vector>
 
-#include "morph/program_input.h"
 #include "morph_fixture.h"
 
 namespace {
@@ -14,12 +13,11 @@ namespace {
 using morph_test::MakePoint;
 
 // Compares the estimate with the stored steps for every pixel of a point's box that lies in
-// the window given, or for a random sample of it.
+// the window given, or for a random sample of it. The record is the point's alone.
 void ExpectSameWeights(const ControlPoint& point, int samples, std::mt19937& random, const char* what) {
-  morph_test::SetPoints({point});
-  PrepareGeometry();
-  PrepareWeightEstimates(ProgramMorphInput());
-  const PointGeometry& g = App.geometry[1];
+  const morph_test::PatternRecord record(4, 4, {point}, 3);
+  PrepareWeightEstimates(record.in);
+  const PointGeometry& g = record.geometry[1];
   const int64_t width = int64_t{g.boxRight} - g.boxLeft - 1, height = int64_t{g.boxBottom} - g.boxTop - 1;
   if (width <= 0 || height <= 0) return;
   for (int i = 0; i < samples; ++i) {
@@ -31,14 +29,9 @@ void ExpectSameWeights(const ControlPoint& point, int samples, std::mt19937& ran
   }
 }
 
-class PairWeight : public ::testing::Test {
- protected:
-  void SetUp() override { morph_test::ResetApp(); }
-};
-
 // Distances that are whole numbers (Pythagorean ends) land exactly on the steps of the falloff
 // table, where only the stored steps can tell; so do pixels on the segment and at the radius.
-TEST_F(PairWeight, WholeDistancesAndTheRadiusItself) {
+TEST(PairWeight, WholeDistancesAndTheRadiusItself) {
   std::mt19937 random(7);
   struct Case {
     int sx, sy, ex, ey, radius;
@@ -56,10 +49,9 @@ TEST_F(PairWeight, WholeDistancesAndTheRadiusItself) {
     const ControlPoint p = MakePoint(c.sx, c.sy, c.ex, c.ey, c.radius);
     ExpectSameWeights(p, 20000, random, "case");
     // Every pixel along a line through the start, where distances run through whole numbers.
-    morph_test::SetPoints({p});
-    PrepareGeometry();
-    PrepareWeightEstimates(ProgramMorphInput());
-    const PointGeometry& g = App.geometry[1];
+    const morph_test::PatternRecord record(4, 4, {p}, 3);
+    PrepareWeightEstimates(record.in);
+    const PointGeometry& g = record.geometry[1];
     for (int32_t x = std::max(g.boxLeft + 1, c.sx - 400); x < std::min(g.boxRight, c.sx + 400); ++x) {
       const int32_t y = c.sy;
       if (!(g.boxTop < y && y < g.boxBottom)) continue;
@@ -69,7 +61,7 @@ TEST_F(PairWeight, WholeDistancesAndTheRadiusItself) {
 }
 
 // Random points over the whole word range, radii from tiny to the largest, negative and 0.
-TEST_F(PairWeight, RandomPointsOverTheWholeWordRange) {
+TEST(PairWeight, RandomPointsOverTheWholeWordRange) {
   std::mt19937 random(20261225);
   auto pick = [&](int low, int high) { return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1)); };
   for (int i = 0; i < 400; ++i) {

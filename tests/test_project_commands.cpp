@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/image_admission.h"
 #include "files/image_pair.h"
 #include "files/project_file.h"
 #include "platform/screen/graphics_kit.h"

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "files/project_file.h"
-#include "files/save_frames_text.h"
 #include "lang/texts.h"
 #include "platform/screen/graphics_kit.h"
 #include "platform/host/headless_test.h"

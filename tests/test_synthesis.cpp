@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "morph/compute.h"
+#include "morph/engine_test.h"
 #include "morph/frame_engine.h"
 #include "morph/pixel_rules.h"
 #include "morph/program_input.h"
@@ -140,10 +141,10 @@ class PointDistanceTable : public ::testing::TestWithParam<DistanceCase> {};
 
 TEST_P(PointDistanceTable, MeasuresToTheNearestPointOfTheSegment) {
   const DistanceCase& c = GetParam();
-  morph_test::ResetApp();
-  morph_test::SetPoints({c.point});
-  PrepareGeometry();
-  const Real d = SegmentDistance(App.points[1], App.geometry[1], c.x, c.y);
+  ControlPoint p = c.point;
+  PointGeometry g;
+  PreparePointGeometry(p, g);
+  const Real d = SegmentDistance(p, g, c.x, c.y);
   EXPECT_NEAR(static_cast<double>(d), static_cast<double>(c.distance), 1e-6) << c.what;
   EXPECT_EQ(d, StoreReal(d)) << c.what;
 }
@@ -172,9 +173,10 @@ class PointWeightTable : public ::testing::TestWithParam<WeightCase> {};
 
 TEST_P(PointWeightTable, TakesTheEntryAfterTheTruncatedShare) {
   const WeightCase& c = GetParam();
-  morph_test::ResetApp();
-  const Real expected = c.index < 0 ? 0.0L : App.falloff[static_cast<size_t>(c.index)];
-  EXPECT_EQ(PointWeight(c.distance, c.radius, App.falloff.data()), expected)
+  FalloffTable falloff{};
+  FillFalloff(falloff);
+  const Real expected = c.index < 0 ? 0.0L : falloff[static_cast<size_t>(c.index)];
+  EXPECT_EQ(PointWeight(c.distance, c.radius, falloff.data()), expected)
       << static_cast<double>(c.distance) << " / " << c.radius;
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/app_state.h"
-#include "files/image_pair.h"
+#include "files/image_admission.h"
 #include "files/project_file.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/drives.h"
