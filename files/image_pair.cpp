@@ -6,7 +6,7 @@
 #include "app/app_state.h"
 #include "lang/texts.h"
 #include "platform/cp437.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "platform/input/mouse.h"
 #include "platform/screen/vga_screen.h"
 #include "selector/file_selector.h"

@@ -9,7 +9,7 @@
 #include "app/app_state.h"
 #include "lang/texts.h"
 #include "morph/real48.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "platform/screen/vga_screen.h"
 #include "ui/widgets.h"
 
