@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/error_beep.h"
 
-#include "platform/sound_timing.h"
+#include "platform/input/keyboard_sound.h"
 
 void ErrorBeep() {
   Tone(1000);

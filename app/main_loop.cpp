@@ -7,7 +7,7 @@
 #include "files/frame_store.h"
 #include "lang/texts.h"
 #include "platform/screen/graphics_kit.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "platform/screen/text_screen.h"
 #include "platform/end_program.h"
 

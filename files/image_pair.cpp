@@ -7,7 +7,7 @@
 #include "files/image_admission.h"
 #include "lang/texts.h"
 #include "platform/cp437.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "platform/input/mouse.h"
 #include "platform/screen/vga_screen.h"
 #include "selector/file_selector.h"

@@ -11,7 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/dos/dos_files.h"
 #include "platform/screen/graphics_kit.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "platform/input/mouse.h"
 #include "platform/screen/vga_screen.h"
 #include "platform/window_close.h"

@@ -9,7 +9,7 @@
 #include "morph/real48.h"
 #include "morph/synthesis.h"
 #include "platform/screen/graphics_kit.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include "morph/program_input.h"
 #include "platform/input/bios_keys.h"
 #include "platform/screen/graphics_kit.h"
-#include "platform/input/keyboard.h"
-#include "platform/sound_timing.h"
+#include "platform/input/keyboard_sound.h"
 #include "platform/screen/vga_screen.h"
 
 namespace {

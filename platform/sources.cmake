@@ -24,7 +24,7 @@ set(QV_PLATFORM_SOURCES
   platform/host/present_log.cpp
   platform/host/present_pacing.cpp
   platform/host/script.cpp
-  platform/input/keyboard.cpp
+  platform/input/keyboard_sound.cpp
   platform/input/mouse.cpp
   platform/loadable_module.cpp
   platform/memory_pages.cpp
@@ -36,7 +36,6 @@ set(QV_PLATFORM_SOURCES
   platform/screen/text_screen.cpp
   platform/screen/vga_screen.cpp
   platform/settings.cpp
-  platform/sound_timing.cpp
   platform/termination.cpp
   platform/window_close.cpp
 )

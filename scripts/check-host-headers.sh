@@ -19,4 +19,12 @@ if [ -n "$hits" ]; then
   echo "$hits" >&2
   status=1
 fi
+# Inside platform/, SDL belongs to the window backend's units alone (platform/host/sdl_*): the
+# rest of the platform is linked by the tools too, which load no display library.
+hits=$(grep -rn -E '#include *[<"]SDL' platform 2>/dev/null | grep -v -E '^platform/host/sdl_[a-z_]+\.(h|cpp):')
+if [ -n "$hits" ]; then
+  echo "SDL headers included outside the window backend's units:" >&2
+  echo "$hits" >&2
+  status=1
+fi
 exit $status

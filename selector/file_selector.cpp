@@ -4,7 +4,7 @@
 #include "lang/texts.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/private_list_folder.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "platform/input/mouse.h"
 #include "platform/screen/vga_screen.h"
 #include "selector/selector_draw.h"

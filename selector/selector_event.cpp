@@ -3,7 +3,7 @@
 
 #include "platform/input/bios_keys.h"
 #include "platform/dos/dos_files.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "platform/input/mouse.h"
 #include "selector/selector_accept.h"
 #include "selector/selector_draw.h"

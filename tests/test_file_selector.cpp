@@ -13,7 +13,7 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/private_list_folder.h"
 #include "platform/host/headless_test.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "platform/input/mouse.h"
 #include "platform/screen/screen_state.h"
 #include "platform/settings.h"

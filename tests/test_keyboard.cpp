@@ -7,8 +7,7 @@
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/sdl_audio.h"
-#include "platform/input/keyboard.h"
-#include "platform/sound_timing.h"
+#include "platform/input/keyboard_sound.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/host/headless_test.h"
 #include "platform/host/mouse_units.h"
@@ -284,6 +285,28 @@ TEST_F(Mouse, WithoutADriverNothingAnswers) {
   EXPECT_EQ(r.x, 0);
   EXPECT_EQ(r.y, 0);
   EXPECT_FALSE(r.left);
+}
+
+// The arrow is drawn over the presented picture only where it lies on it, however near an edge
+// the pointer stands; the picture is exactly width x height, so a stray write is out of bounds.
+TEST(MouseDriverArrow, IsDrawnWhereItsTipIsAndClippedAtTheEdges) {
+  constexpr uint32_t Clear = 0x123456u, Black = 0x000000u, White = 0xFFFFFFu;
+  struct Case {
+    int column, row;
+    int x, y;  // a pixel of the picture
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, Black},       {0, 0, 1, 2, White},        {0, 0, 2, 0, Clear},   // tip, inside, beside
+      {10, 20, 10, 20, Black},   {10, 20, 11, 22, White},    {10, 20, 15, 35, Black},  // the tail's last row
+      {-2, 0, 0, 2, Black},      {0, -2, 1, 0, White},       {-20, -20, 0, 0, Clear},  // left and above
+      {318, 198, 319, 199, Black}, {319, 199, 319, 199, Black}, {320, 200, 319, 199, Clear},  // right and below
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> picture(320 * 200, Clear);
+    DrawDriverPointer(picture.data(), 320, 200, c.column, c.row);
+    EXPECT_EQ(picture[c.y * 320 + c.x], c.colour) << "tip at " << c.column << "," << c.row << ": " << c.x << "," << c.y;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "lang/texts.h"
 #include "platform/screen/graphics_kit.h"
 #include "platform/host/headless_test.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "tests/app_screen_helpers.h"
 #include "platform/dos/write_faults.h"
 #include "tests/files_fixture.h"

@@ -10,7 +10,7 @@
 #include "platform/input/bios_keys.h"
 #include "platform/dos/dos_files.h"
 #include "platform/screen/graphics_kit.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "ui/widgets.h"
 
 namespace {

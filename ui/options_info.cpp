@@ -10,7 +10,7 @@
 #include "files/frame_store.h"
 #include "lang/texts.h"
 #include "morph/real48.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "platform/screen/vga_screen.h"
 #include "ui/widgets.h"
 

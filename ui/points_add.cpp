@@ -4,7 +4,7 @@
 #include "app/app_state.h"
 #include "app/error_beep.h"
 #include "platform/input/bios_keys.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "ui/placement.h"
 #include "ui/widgets.h"
 

@@ -9,7 +9,7 @@
 #include "lang/texts.h"
 #include "platform/input/bios_keys.h"
 #include "platform/cp437.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "ui/placement.h"
 #include "ui/widgets.h"
 

@@ -8,7 +8,7 @@
 #include "lang/texts.h"
 #include "platform/input/bios_keys.h"
 #include "platform/screen/graphics_kit.h"
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 #include "platform/input/mouse.h"
 
 namespace {

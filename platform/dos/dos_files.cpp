@@ -13,10 +13,10 @@
 #include "platform/dos/handles.h"
 #include "platform/dos/names.h"
 #include "platform/dos/paths.h"
-#include "platform/settings.h"
 #include "platform/dos/staged_files.h"
-#include "platform/termination.h"
 #include "platform/dos/write_faults.h"
+#include "platform/settings.h"
+#include "platform/termination.h"
 
 namespace {
 

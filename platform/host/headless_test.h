@@ -19,6 +19,6 @@ std::string HostRecordedTones();
 uint64_t HostVirtualClockMs();
 // True while the headless backend runs.
 bool HostIsHeadless();
-// A look at the host that reads no input: the backend pumps its events and presents a changed
-// screen (a step of the script, headless).
+// A look at the host that reads no input: the backend pumps its events and presents the screen
+// when it changed, sleeping briefly when nothing happened (headless, one step of the script).
 void HostPoll();

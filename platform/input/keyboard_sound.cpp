@@ -1,10 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The BIOS keyboard services over the host.
-#include "platform/input/keyboard.h"
+// The BIOS keyboard services, the speaker and the wait service, over the host.
+#include "platform/input/keyboard_sound.h"
 
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
-#include "platform/sound_timing.h"
+
+void Tone(uint16_t frequencyHz) {
+  // A divisor from 0 Hz would be a division by zero: that "tone" is silence.
+  if (frequencyHz == 0) {
+    HostNoTone();
+    return;
+  }
+  HostTone(frequencyHz);
+}
+
+void NoTone() { HostNoTone(); }
 
 bool KeyPressed() {
   HostPollKeyboard();
@@ -24,3 +34,5 @@ void WaitForKey() {
   uint8_t scan = 0;
   ReadKey(scan);
 }
+
+void Delay(uint16_t delayMs) { HostDelay(delayMs); }
