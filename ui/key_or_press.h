@@ -3,7 +3,7 @@
 // The one wait for a key or a mouse press, shared by the dialogs on the work screen and by the
 // file selector's screen. It needs nothing but the keyboard, so the selector can use it without
 // reaching up into the dialogs.
-#include "platform/input/keyboard.h"
+#include "platform/input/keyboard_sound.h"
 
 enum class KeyOrPress { Key, Press };
 
