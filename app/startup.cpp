@@ -6,17 +6,24 @@
 #include <limits>
 
 #include "app/app_state.h"
-#include "app/command_names.h"
+#include "app/commands.h"
+#include "app/toolbar.h"
+#include "app/workspace.h"
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
 #include "lang/texts.h"
 #include "morph/pixel_rules.h"
 #include "platform/cp437.h"
 #include "platform/dos/dos_files.h"
+#include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/platform_init.h"
+#include "platform/screen/graphics_kit.h"
 #include "platform/screen/text_screen.h"
 #include "selector/file_selector.h"
+
+// The program's one state for its whole run; start-up gives it its defaults.
+AppState App;
 
 namespace {
 
@@ -90,6 +97,31 @@ void StartUp(int argc, char** argv) {
   RequireMouse();
   FillFalloffTable();
   ReserveExtendedMemory();
+}
+
+void MainLoop() {
+  while (true) {
+    BuildWorkspace();
+    do {
+      ToolbarInteraction();
+    } while (!App.redrawRequested && !App.quitRequested);
+    if (App.quitRequested) return;
+  }
+}
+
+void Shutdown() {
+  XmsRelease();
+  for (int slot = 1; slot <= 2; ++slot) {
+    if (App.images[slot].bmp.IsOpen) BmpClose(App.images[slot].bmp);
+  }
+  SetTextMode();
+  // A key typed during the last command must not reach the shell.
+  if (KeyPressed()) {
+    uint8_t scan = 0;
+    ReadKey(scan);
+  }
+  WriteLine(std::string(16, ' ') + Text(TextId::Farewell));
+  EndProgram(0);
 }
 
 int ProgramEntry(int argc, char** argv) {

@@ -4,9 +4,7 @@
 #include <cstdint>
 
 #include "app/app_state.h"
-#include "app/command_dispatch.h"
 #include "app/commands.h"
-#include "app/error_beep.h"
 #include "app/toolbar_buttons.h"
 #include "lang/texts.h"
 #include "morph/frame_size.h"

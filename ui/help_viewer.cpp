@@ -5,7 +5,6 @@
 #include <array>
 
 #include "app/app_state.h"
-#include "app/error_beep.h"
 #include "lang/texts.h"
 #include "platform/input/bios_keys.h"
 #include "platform/dos/dos_files.h"

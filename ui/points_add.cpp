@@ -2,7 +2,6 @@
 #include "ui/points_add.h"
 
 #include "app/app_state.h"
-#include "app/error_beep.h"
 #include "platform/input/bios_keys.h"
 #include "platform/input/keyboard.h"
 #include "ui/placement.h"

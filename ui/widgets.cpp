@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "app/app_state.h"
-#include "app/error_beep.h"
 #include "lang/texts.h"
 #include "platform/input/bios_keys.h"
 #include "platform/screen/graphics_kit.h"
@@ -151,6 +150,14 @@ EntryEnd RunEntry(const EntryDialog& d, std::string& buffer, size_t capacity, bo
 KeyOrPress TrackPointerUntilKeyOrPress() {
   ShowPointer();
   return AwaitKeyOrPress(App.leftButton, TrackLeftPress);
+}
+
+void ErrorBeep() {
+  Tone(1000);
+  Delay(60);
+  Tone(666);
+  Delay(60);
+  NoTone();
 }
 
 void AwaitKeyOrClick() {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The dialog widgets: text, buttons, the status line, the exclusive-or arrow pointer and
-// the two modal input dialogs. All texts are code page 437.
+// The dialog widgets: text, buttons, the status line, the exclusive-or arrow pointer, the two
+// modal input dialogs, and the beep with which every command refuses an input. All texts are
+// code page 437.
 #include <cstdint>
 #include <string>
 
 #include "ui/key_or_press.h"
 
+// Two short tones: the answer to an input that a command or a dialog does not take.
+void ErrorBeep();
 void DrawText(const std::string& text, int x, int y);
 void DrawButton(const std::string& caption, int x, int y, int w, int h);
 void ShowStatus(const std::string& text);
