@@ -11,8 +11,7 @@
 #include "morph/playback.h"
 #include "ui/help_viewer.h"
 #include "ui/options_info.h"
-#include "ui/points_add.h"
-#include "ui/points_edit.h"
+#include "ui/point_commands.h"
 
 void FillCommandNames() {
   for (int k = 1; k <= Command::Count; ++k) App.commandNames[k] = Text(CommandNameText(k));
