@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every text the program shows, in every language it speaks, looked up by name.
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -102,20 +100,6 @@ enum class TextId : uint16_t {
   Count
 };
 inline constexpr size_t TextCount = static_cast<size_t>(TextId::Count);
-
-// One row of the table: the UTF-8 source of the text in each language, and the characters it
-// may take where it is drawn. `room` is the box's inner width in 8-pixel characters, less what
-// the program adds at run time (a number, a file name), which keeps the room the German text
-// leaves it.
-struct TextRow {
-  TextId id;
-  const char* key;
-  uint8_t room;
-  std::array<const char*, LanguageCount> utf8;
-};
-
-// The table in TextId order.
-std::span<const TextRow> TextTable();
 
 // "en" chooses English; any other setting, or none, German.
 Language LanguageOfSetting(std::string_view setting);
