@@ -21,6 +21,12 @@ uint8_t IconPixel(int icon, int row, int column);
 // The colour of index 0 ... 27 (index 0 is never drawn).
 IconRgb IconColour(int index);
 
+// A button's square in the toolbar: from (App.buttonX[k], Top), Edge pixels a side.
+namespace ButtonLayout {
+constexpr int Top = 1;
+constexpr int Edge = 26;
+}  // namespace ButtonLayout
+
 // Draws button k (Command::Exit ... Command::Help) at its place in the toolbar; state 0 normal,
 // 1 pointer over it, 2 pressed, 3 not available.
 void DrawButtonState(int button, int state);
