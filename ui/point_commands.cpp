@@ -22,10 +22,10 @@ namespace {
 // last moved the cursor, so a press is never read apart from the spot it was made at.
 bool AwaitStartClick() {
   CoordinateDisplay coordinates;
-  coordinates.Show(App.pointerX + 1, App.pointerY - App.toolbarHeight);
+  coordinates.ShowPointerOn(0);
   while (!App.leftButton) {
     TrackPlacementCursor();
-    coordinates.Show(App.pointerX + 1, App.pointerY - App.toolbarHeight);
+    coordinates.ShowPointerOn(0);
     if (!KeyPressed()) continue;
     uint8_t scanCode = 0;
     App.lastKey = ReadKey(scanCode);
@@ -60,14 +60,12 @@ void PlaceOnePoint() {
   App.framesComputed = false;
   ++App.pointCount;
   ControlPoint& p = App.points[App.pointCount];
-  const int t = App.toolbarHeight;
-  const int half = App.screenWidth / 2;
 
   TakeClickSpot();
   p.startX = static_cast<int16_t>(App.pointerX);
-  p.startY = static_cast<int16_t>(App.pointerY - t - 1);
+  p.startY = static_cast<int16_t>(App.pointerY - ImageTop());
   ConfineMouseToEndImage();
-  PutMouseAt(App.pointerX + half, App.pointerY);
+  PutMouseAt(App.pointerX + EndImageLeft(), App.pointerY);
 
   PlaceEndPosition(p);
 }
@@ -117,7 +115,7 @@ int SelectPoint() {
       released = !App.leftButton;
     }
     HidePointer();
-    if (released) selected = PickPoint(App.pointerX, App.pointerY - App.toolbarHeight - 1);
+    if (released) selected = PickPoint(App.pointerX, App.pointerY - ImageTop());
   } while (selected == 0 && !KeyPressed());
   return selected;
 }
@@ -140,14 +138,14 @@ enum class Outcome { Place, Deleted, Done, NoPoint };
 // The adjustment: keys change the settings (or delete, or end) until a click or another key.
 Outcome Adjust(int s) {
   CoordinateDisplay coordinates;
-  if (s != 0) coordinates.Show(App.pointerX + 1, App.pointerY - App.toolbarHeight);
+  if (s != 0) coordinates.ShowPointerOn(0);
   // With a point the reading of ShowPlacementCursor counts; without one no reading was made.
   bool pressed = s != 0 && App.leftButton;
   bool otherKey = false;
   while (!pressed && !otherKey) {
     if (s != 0) {
       TrackPlacementCursor();
-      coordinates.Show(App.pointerX + 1, App.pointerY - App.toolbarHeight);
+      coordinates.ShowPointerOn(0);
       pressed = App.leftButton;
     } else {
       ReadMouse();
@@ -178,15 +176,13 @@ Outcome Adjust(int s) {
 
 void PlaceAnew(int s) {
   ControlPoint& p = App.points[s];
-  const int t = App.toolbarHeight;
-  const int half = App.screenWidth / 2;
 
   WaitForLeftButtonUp();
   p.startX = static_cast<int16_t>(App.pointerX);
-  p.startY = static_cast<int16_t>(App.pointerY - t - 1);
+  p.startY = static_cast<int16_t>(App.pointerY - ImageTop());
   DrawPointMarker(App.pointerX, App.pointerY);
   ConfineMouseToEndImage();
-  PutMouseAt(half + p.endX, t + 1 + p.endY);
+  PutMouseAt(EndImageLeft() + p.endX, ImageTop() + p.endY);
 
   PlaceEndPosition(p);
 }
@@ -200,7 +196,7 @@ bool EditOnce() {
     App.framesComputed = false;
     ErasePointMarkers(s);
     TakeIntoSettings(App.points[s]);
-    PutMouseAt(App.points[s].startX, App.toolbarHeight + 1 + App.points[s].startY);
+    PutMouseAt(App.points[s].startX, ImageTop() + App.points[s].startY);
     ShowPlacementCursor();
   }
   const Outcome outcome = Adjust(s);
