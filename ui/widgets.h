@@ -29,7 +29,7 @@ ScreenBox FromCentre(ScreenBox offset);
 
 // The status line at the bottom of the work screen, measured from the screen's bottom edge.
 namespace StatusLayout {
-constexpr int BarHeight = 20;  // the bar's top row is a black line
+constexpr int BarHeight = 20;   // the bar's top row is a black line
 constexpr int WipeHeight = 19;  // a new text wipes the old one below that line
 constexpr int WipeMargin = 15;  // pixels wiped beyond the old text's characters
 constexpr int TextLeft = 5;     // DrawText's first character starts 8 pixels right of this
@@ -38,6 +38,7 @@ constexpr int TextRise = 18;    // the characters' top, above the bottom edge
 
 // Two short tones: the answer to an input that a command or a dialog does not take.
 void ErrorBeep();
+
 void DrawText(const std::string& text, int x, int y);
 void DrawButton(const std::string& caption, int x, int y, int w, int h);
 void ShowStatus(const std::string& text);
