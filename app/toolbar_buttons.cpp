@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "app/app_state.h"
-#include "app/commands.h"
 #include "platform/screen/graphics_kit.h"
 
 namespace {
@@ -400,7 +399,7 @@ IconRgb IconColour(int index) {
 }
 
 void DrawButtonState(int button, int state) {
-  if (button < 1 || button > Command::Count || state < 0 || state > 3) return;
+  if (button < 1 || button > IconCount || state < 0 || state > 3) return;
   const int bx = App.buttonX[button];
   const ButtonLook& look = Looks[state];
   DrawBevel(bx, look);

@@ -27,6 +27,6 @@ constexpr int Top = 1;
 constexpr int Edge = 26;
 }  // namespace ButtonLayout
 
-// Draws button k (Command::Exit ... Command::Help) at its place in the toolbar; state 0 normal,
-// 1 pointer over it, 2 pressed, 3 not available.
+// Draws button k (Command::Exit ... Command::Help, each with icon k) at its place in the
+// toolbar; state 0 normal, 1 pointer over it, 2 pressed, 3 not available.
 void DrawButtonState(int button, int state);

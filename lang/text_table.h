@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "lang/texts.h"
+#include "lang/text_ids.h"
 
 // One row of the table: the UTF-8 source of the text in each language, and the characters it
 // may take where it is drawn. `room` is the box's inner width in 8-pixel characters, less what
