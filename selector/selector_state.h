@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The state of one file selector dialog, shared by its drawing and its event handling.
+// The layout and the state of one file selector dialog, shared by its drawing and its event
+// handling.
 #include <cstdint>
 #include <string>
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What adding and editing points share: the placement cursor, the red point markers, the
-// mouse confinement to one image and the keys that change the settings for new points.
+// What adding and editing points share: where the images stand, the placement cursor, the red
+// point markers, the mouse confinement to one image and the keys that change the settings for
+// new points.
 #include <cstdint>
 #include <string>
 
