@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The fifteen toolbar commands by name. Each number is its button's place from the left (1 ...
-// 15) and indexes App.available and App.commandNames, so the names stay plain numbers.
+// The fifteen toolbar commands: their numbers by name, their names in the status line, and
+// running one. Each number is its button's place from the left (1 ... 15) and indexes
+// App.available and App.commandNames, so the names stay plain numbers.
 namespace Command {
 enum Id : int {
   Exit = 1,
@@ -22,3 +23,10 @@ enum Id : int {
 };
 constexpr int Count = 15;
 }  // namespace Command
+
+// Fills App.commandNames[1..15] with the code page 437 names the status line shows while the
+// pointer is over a button.
+void FillCommandNames();
+// Runs toolbar command k (Command::Exit ... Command::Help); the answer of Command::Exit becomes
+// App.quitRequested.
+void RunCommand(int command);

@@ -6,18 +6,26 @@
 #include <limits>
 
 #include "app/app_state.h"
-#include "app/command_names.h"
+#include "app/commands.h"
+#include "app/toolbar.h"
+#include "app/workspace.h"
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
 #include "lang/texts.h"
 #include "morph/program_input.h"
 #include "platform/cp437.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/drives.h"
+#include "platform/end_program.h"
+#include "platform/input/keyboard_sound.h"
 #include "platform/input/mouse.h"
 #include "platform/platform_init.h"
+#include "platform/screen/graphics_kit.h"
 #include "platform/screen/text_screen.h"
-#include "platform/end_program.h"
 #include "selector/file_selector.h"
+
+// The program's one state for its whole run; start-up gives it its defaults.
+AppState App;
 
 namespace {
 
@@ -91,6 +99,31 @@ void StartUp(int argc, char** argv) {
   RequireMouse();
   FillFalloffTable();
   ReserveExtendedMemory();
+}
+
+void MainLoop() {
+  while (true) {
+    BuildWorkspace();
+    do {
+      ToolbarInteraction();
+    } while (!App.redrawRequested && !App.quitRequested);
+    if (App.quitRequested) return;
+  }
+}
+
+void Shutdown() {
+  XmsRelease();
+  for (int slot = 1; slot <= 2; ++slot) {
+    if (App.images[slot].bmp.IsOpen) BmpClose(App.images[slot].bmp);
+  }
+  SetTextMode();
+  // A key typed during the last command must not reach the shell.
+  if (KeyPressed()) {
+    uint8_t scan = 0;
+    ReadKey(scan);
+  }
+  WriteLine(std::string(16, ' ') + Text(TextId::Farewell));
+  EndProgram(0);
 }
 
 int ProgramEntry(int argc, char** argv) {

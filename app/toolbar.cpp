@@ -4,9 +4,7 @@
 #include <cstdint>
 
 #include "app/app_state.h"
-#include "app/command_dispatch.h"
 #include "app/commands.h"
-#include "app/error_beep.h"
 #include "app/toolbar_buttons.h"
 #include "files/frame_store.h"
 #include "lang/texts.h"
@@ -52,9 +50,10 @@ struct Interaction {
 int ButtonUnderPointer() {
   const int px = App.pointerX;
   const int py = App.pointerY;
-  if (py < 1 || py > 26) return 0;
+  using ButtonLayout::Edge, ButtonLayout::Top;
+  if (py < Top || py > Top + Edge - 1) return 0;
   for (int k = 1; k <= Command::Count; ++k) {
-    if (App.buttonX[k] <= px && px <= App.buttonX[k] + 25) return k;
+    if (App.buttonX[k] <= px && px <= App.buttonX[k] + Edge - 1) return k;
   }
   return 0;
 }

@@ -17,6 +17,13 @@ namespace {
 
 constexpr uint8_t FaceGrey = 191;
 
+// The title stands in the toolbar between the buttons and the help button.
+constexpr ScreenPoint TitlePlace{435, 7};
+constexpr int TitleLength = 16;  // characters; a longer title is cut
+constexpr int TitleAdvance = 10;  // pixels from one character to the next
+// The light work area under the toolbar is this much less high than the screen.
+constexpr int WorkAreaShortfall = 40;
+
 // A fatal end while setting the screen: the extended memory is already reserved.
 [[noreturn]] void EndWithoutScreen(const std::string& message) {
   SetTextMode();
@@ -52,14 +59,14 @@ void DrawFrameOfToolbarAndStatus() {
   const int w = App.screenWidth;
   const int h = App.screenHeight;
   const int t = App.toolbarHeight;
-  FillBox(0, t, w, h - 40, 255, 255, 240);
+  FillBox(0, t, w, h - WorkAreaShortfall, 255, 255, 240);
   FillBox(0, 0, w, t, FaceGrey, FaceGrey, FaceGrey);
-  DrawTitle(435, 7);
+  DrawTitle(TitlePlace.x, TitlePlace.y);
   HLine(0, t, w, 0, 0, 0);
   DrawToolbarButtons();
   App.statusLength = 0;
-  FillBox(0, h - 20, w, 20, FaceGrey, FaceGrey, FaceGrey);
-  HLine(0, h - 20, w, 0, 0, 0);
+  FillBox(0, h - StatusLayout::BarHeight, w, StatusLayout::BarHeight, FaceGrey, FaceGrey, FaceGrey);
+  HLine(0, h - StatusLayout::BarHeight, w, 0, 0, 0);
 }
 
 // Draws one image of the pair from the frame store, its rows one at a time through the
@@ -122,11 +129,11 @@ void BuildWorkspace() {
 void DrawTitle(int x, int y) {
   static constexpr int HaloOffsets[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
   const std::string& title = App.titleText;
-  const int length = std::min<int>(static_cast<int>(title.size()), 16);
+  const int length = std::min<int>(static_cast<int>(title.size()), TitleLength);
   for (const auto& offset : HaloOffsets) {
     for (int k = 0; k < length; ++k) {
-      DrawChar(x + 10 * k + offset[0], y + offset[1], static_cast<uint8_t>(title[k]), 0, 196, 128, 128);
+      DrawChar(x + TitleAdvance * k + offset[0], y + offset[1], static_cast<uint8_t>(title[k]), 0, 196, 128, 128);
     }
   }
-  for (int k = 0; k < length; ++k) DrawChar(x + 10 * k, y, static_cast<uint8_t>(title[k]), 0, 128, 0, 0);
+  for (int k = 0; k < length; ++k) DrawChar(x + TitleAdvance * k, y, static_cast<uint8_t>(title[k]), 0, 128, 0, 0);
 }

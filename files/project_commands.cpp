@@ -2,7 +2,6 @@
 #include "files/project_commands.h"
 
 #include "app/app_state.h"
-#include "app/error_beep.h"
 #include "files/bmp_file.h"
 #include "files/image_admission.h"
 #include "files/image_pair.h"

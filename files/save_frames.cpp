@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/error_beep.h"
 #include "files/bmp_file.h"
 #include "files/frame_store.h"
 #include "lang/texts.h"

@@ -3,7 +3,7 @@
 // code page 437 on screen). The rooms are measured at 640 x 480, the smaller screen.
 #include <span>
 
-#include "lang/texts.h"
+#include "lang/text_table.h"
 
 namespace {
 

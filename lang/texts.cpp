@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lang/texts.h"
 
+#include <array>
+
+#include "lang/text_table.h"
 #include "platform/cp437.h"
 #include "platform/settings.h"
 

@@ -2,7 +2,7 @@
 #include "morph/compute.h"
 
 #include "app/app_state.h"
-#include "app/error_beep.h"
+#include "ui/widgets.h"
 #include "files/frame_store.h"
 #include "morph/frame_engine.h"
 #include "morph/program_input.h"

@@ -70,7 +70,8 @@ std::string SelectorListFolder() {
 bool ShowListing(SelectorState& s) {
   // Without a folder of its own the list files would land in the current directory.
   if (s.ProgramDir.empty() || !CreateListFiles(s.Lists, s.ProgramDir)) {
-    VgaDrawText(Text(TextId::SelectorError), 19, 24, SelectorLayout::SelectedColour);
+    VgaDrawText(Text(TextId::SelectorError), SelectorLayout::NameText.x, SelectorLayout::NameText.y,
+                SelectorLayout::SelectedColour);
     s.Result.clear();
     s.Done = true;
     RemoveListFiles(s.Lists, s.ProgramDir);

@@ -69,12 +69,13 @@ struct ListView {
 };
 
 void PaintListBackground(ListView& v) {
-  VgaFillBox(v.box.x + 2, v.box.y + 2, 113, CharAdvance * v.rows - 2, BackColour);
+  VgaFillBox(v.box.x + BoxInset, v.box.y + BoxInset, v.box.w - 2 * BoxInset, CharAdvance * v.rows - 2, BackColour);
   if (v.count == 0) return;
   ThumbExtent thumb = ComputeThumb(v.rows, v.count, v.top);
   v.thumbTop = thumb.top;
   v.thumbBottom = thumb.bottom;
-  VgaFillBox(v.box.x + 111, v.box.y + 2 + thumb.top, 4, thumb.bottom - thumb.top + 1, TextColour);
+  VgaFillBox(v.box.x + v.box.w - ThumbFromRight, v.box.y + BoxInset + thumb.top, ThumbWidth,
+             thumb.bottom - thumb.top + 1, TextColour);
   v.topDrawn = v.top;
 }
 
@@ -84,26 +85,27 @@ void PaintList(ListView v) {
   // At least one row is read, so an empty list paints one row of blanks.
   for (uint32_t i = v.top;; ++i) {
     std::string record = ReadNextListRecord(v.handle);
-    int y = v.box.y + 2 + CharAdvance * static_cast<int>(i - v.top);
-    VgaDrawText(record, v.box.x + 2, y, i == v.selection ? SelectedColour : TextColour);
+    int y = v.box.y + BoxInset + CharAdvance * static_cast<int>(i - v.top);
+    VgaDrawText(record, v.box.x + BoxInset, y, i == v.selection ? SelectedColour : TextColour);
     if (i + 1 >= uint32_t{v.top} + v.rows || i + 1 >= v.count) break;
   }
 }
 
 void PaintName(const SelectorState& s) {
-  VgaFillBox(19, 24, 135, 9, BackColour);
-  int column = s.CursorPos - s.ScrollPos;
-  VgaHLineFast(19 + CharAdvance * column, 25 + CharAdvance * column, 32, TextColour);
+  VgaFillBox(NameText.x, NameText.y, NameText.w, NameText.h, BackColour);
+  const int cursorX = NameText.x + CharAdvance * (s.CursorPos - s.ScrollPos);
+  VgaHLineFast(cursorX, cursorX + CursorLength, NameText.y + CursorDrop, TextColour);
   std::string visible;
   if (s.ScrollPos >= 1 && s.ScrollPos <= s.NameText.size())
     visible = s.NameText.substr(s.ScrollPos - 1, NameColumns);
-  VgaDrawText(visible, 19, 24, TextColour);
+  VgaDrawText(visible, NameText.x, NameText.y, TextColour);
 }
 
 void PaintPath(const SelectorState& s) {
-  VgaFillBox(174, 45, 108, 8, BackColour);
+  VgaFillBox(PathText.x, PathText.y, PathText.w, PathText.h, BackColour);
   const std::string& path = s.Lists.CurrentPath;
-  VgaDrawText(path.size() > 12 ? path.substr(path.size() - 12) : path, 174, 45, TextColour);
+  VgaDrawText(path.size() > PathColumns ? path.substr(path.size() - PathColumns) : path, PathText.x, PathText.y,
+              TextColour);
 }
 
 }  // namespace
@@ -136,8 +138,8 @@ void KeepInRange(SelectorState& s) {
 void DrawSelectorFrame() {
   MouseHide();
   for (const BoxRect& r : {NameField, FileList, DirList, OkButton, CancelButton, PathLabel}) DrawBox(r);
-  VgaDrawText(Text(TextId::SelectorOk), 190, 25, TextColour);
-  VgaDrawText(Text(TextId::SelectorCancel), 233, 25, TextColour);
+  VgaDrawText(Text(TextId::SelectorOk), OkCaption.x, OkCaption.y, TextColour);
+  VgaDrawText(Text(TextId::SelectorCancel), CancelCaption.x, CancelCaption.y, TextColour);
   MouseShow();
 }
 

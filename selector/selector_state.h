@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The state of one file selector dialog, shared by its drawing and its event handling.
+// The layout and the state of one file selector dialog, shared by its drawing and its event
+// handling.
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,21 @@ constexpr int FileRows = 14;
 constexpr int DirRows = 12;
 constexpr int NameColumns = 15;
 constexpr int CharAdvance = 9;  // 8 x 8 glyphs, one blank column between them
+
+// Inside the boxes: where their texts start and the room painted behind them.
+struct TextPlace {
+  int x, y;
+};
+constexpr int BoxInset = 2;  // rows and the name start this far inside their box's outline
+constexpr BoxRect NameText{NameField.x + BoxInset, NameField.y + BoxInset, NameField.w - 2 * BoxInset, CharAdvance};
+constexpr int CursorDrop = 8;    // the cursor is a line under its character cell,
+constexpr int CursorLength = 6;  // from its left edge this far to the right
+constexpr int PathColumns = 12;  // the end of a longer path is shown
+constexpr BoxRect PathText{PathLabel.x + 5, PathLabel.y + 3, PathColumns * CharAdvance, 8};
+constexpr int ThumbFromRight = 6;  // the scroll bar's thumb: its left edge from the list's right one
+constexpr int ThumbWidth = 4;
+constexpr TextPlace OkCaption{190, 25};
+constexpr TextPlace CancelCaption{233, 25};
 
 constexpr uint8_t TextColour = 1;
 constexpr uint8_t BackColour = 15;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/command_names.h"
+#include "app/commands.h"
 #include "app/workspace.h"
 #include "files/frame_store.h"
 #include "platform/screen/graphics_kit.h"

@@ -574,6 +574,21 @@ TEST_F(Dialog, ListFilesThatCannotBeMadeShowFehler) {
   EXPECT_EQ(CurrentDrive(), 4);
 }
 
+// Either mouse button lets the message go as a key does, once it is up again.
+TEST_F(Dialog, FehlerGoesWithAKeyOrEitherButton) {
+  for (const char* input : {"key Space\n", "down\nwait 20\nup\n", "down right\nwait 20\nup right\n"}) {
+    OverrideSelectorListFolder("D:\\NOSUCH\\");
+    EXPECT_EQ(Select(std::string("snap fehler.png\n") + input), "") << input;
+    EXPECT_TRUE(fs::exists(base_ / "fehler.png")) << "the dialog returned without waiting: " << input;
+    fs::remove(base_ / "fehler.png");
+    uint16_t x = 0, y = 0;
+    bool left = true, right = true;
+    MouseState(x, y, left, right);
+    EXPECT_FALSE(left || right) << input;
+    EXPECT_FALSE(KeyPressed()) << input;
+  }
+}
+
 // With C: mapped elsewhere the private folder may lie on no drive at all; the list files must
 // then not land in the current directory.
 TEST_F(Dialog, AListFolderOnNoDriveIsNoReasonToWriteHere) {

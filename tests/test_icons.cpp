@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "app/icons.h"
+#include "app/toolbar_buttons.h"
 
 namespace {
 

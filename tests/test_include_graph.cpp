@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The units of the program and the tools (a header with its source; a `_test.h` header belongs
 // to the unit whose source implements it) include one another in one direction only: the one
-// circle allowed is the toolbar's with the command dispatcher, which call each other by design.
+// circle allowed is the toolbar's with the commands it dispatches, which call each other by design.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,7 +96,7 @@ TEST(IncludeGraph, TheOnlyCircleIsTheToolbarsWithTheDispatcher) {
   const Graph graph =
       ReadGraph(root, {"app", "morph", "files", "ui", "selector", "lang", "platform", "tools"});
   ASSERT_GT(graph.size(), 50u);
-  const std::set<std::string> allowed{"app/command_dispatch", "app/toolbar"};
+  const std::set<std::string> allowed{"app/commands", "app/toolbar"};
   for (const std::set<std::string>& circle : Circles(graph)) {
     std::string names;
     for (const std::string& unit : circle) names += " " + unit;

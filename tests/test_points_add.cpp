@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/points_add.h"
+#include "ui/point_commands.h"
 
 #include <gtest/gtest.h>
 

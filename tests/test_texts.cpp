@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "lang/text_table.h"
 #include "lang/texts.h"
 #include "platform/cp437.h"
 #include "platform/settings.h"

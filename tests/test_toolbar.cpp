@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/icons.h"
+#include "app/toolbar_buttons.h"
 #include "app/toolbar.h"
 #include "platform/cp437.h"
 #include "tests/app_screen_helpers.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/icons.h"
+#include "app/toolbar_buttons.h"
 #include "app/toolbar.h"
 #include "platform/screen/screen_state.h"
 #include "platform/screen/vga_screen.h"

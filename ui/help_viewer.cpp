@@ -5,7 +5,6 @@
 #include <array>
 
 #include "app/app_state.h"
-#include "app/error_beep.h"
 #include "lang/texts.h"
 #include "platform/input/bios_keys.h"
 #include "platform/dos/dos_files.h"
@@ -19,6 +18,19 @@ constexpr uint32_t PageRows = 15;
 constexpr int PageColumns = 60;
 constexpr uint8_t CarriageReturn = 13;
 
+// The panel stands in the middle of the screen; its parts are placed from its top-left corner,
+// except the title, which is placed from the screen's centre.
+namespace HelpLayout {
+constexpr int PanelWidth = 496;
+constexpr int PanelHeight = 272;
+constexpr int TitleLeftOfCentre = 20;
+constexpr int TitleTop = 1;
+constexpr ScreenPoint RuleStart{2, 16};  // the black line under the title
+constexpr int RuleLength = 492;
+constexpr ScreenPoint TextOrigin{8, 24};
+constexpr int CellWidth = 8;  // the font's character cell
+constexpr int CellHeight = 16;
+}  // namespace HelpLayout
 
 // Reads the help file from its start in blocks. One host read per byte made the line count
 // of a file of some megabytes take seconds, at every page near its end again. Only one block
@@ -64,9 +76,10 @@ class HelpReader {
 };
 
 void DrawPanel(int x0, int y0) {
-  DrawButton(" ", x0, y0, 496, 272);
-  DrawText(Text(TextId::HelpTitle), App.screenWidth / 2 - 20, y0 + 1);
-  HLine(x0 + 2, y0 + 16, 492, 0, 0, 0);
+  using namespace HelpLayout;
+  DrawButton(" ", x0, y0, PanelWidth, PanelHeight);
+  DrawText(Text(TextId::HelpTitle), App.screenWidth / 2 - TitleLeftOfCentre, y0 + TitleTop);
+  HLine(x0 + RuleStart.x, y0 + RuleStart.y, RuleLength, 0, 0, 0);
 }
 
 // Tracks the arrow until a key or a left click; the right button plays no part.
@@ -114,7 +127,8 @@ bool ScrollHelp(uint8_t scanCode, uint32_t lines, uint32_t& top) {
 }
 
 void ShowHelpPage(const HelpView& view) {
-  FillBox(view.textX, view.textY, PageColumns * 8, PageRows * 16, 191, 191, 191);
+  using HelpLayout::CellHeight, HelpLayout::CellWidth;
+  FillBox(view.textX, view.textY, PageColumns * CellWidth, PageRows * CellHeight, 191, 191, 191);
   HelpReader reader(view.handle);
   uint8_t b = 0;
   for (uint32_t skipped = 0; skipped < view.top && reader.Next(b);)
@@ -127,7 +141,7 @@ void ShowHelpPage(const HelpView& view) {
       column = 0;
     } else if (b >= 32) {
       if (column < PageColumns)
-        DrawChar(view.textX + 8 * column, view.textY + 16 * static_cast<int>(row), b, 0, 0, 0, 0);
+        DrawChar(view.textX + CellWidth * column, view.textY + CellHeight * static_cast<int>(row), b, 0, 0, 0, 0);
       ++column;
     }
   }
@@ -140,11 +154,11 @@ void HelpCommand() {
     ErrorBeep();
     return;
   }
-  const int x0 = (App.screenWidth - 496) / 2;
-  const int y0 = (App.screenHeight - 272) / 2;
+  const int x0 = (App.screenWidth - HelpLayout::PanelWidth) / 2;
+  const int y0 = (App.screenHeight - HelpLayout::PanelHeight) / 2;
   DrawPanel(x0, y0);
-  view.textX = x0 + 8;
-  view.textY = y0 + 24;
+  view.textX = x0 + HelpLayout::TextOrigin.x;
+  view.textY = y0 + HelpLayout::TextOrigin.y;
   view.lines = CountHelpLines(view.handle);
   do {
     ShowHelpPage(view);

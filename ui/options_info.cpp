@@ -16,12 +16,33 @@
 
 namespace {
 
-int CentreX() { return App.screenWidth / 2; }
-int CentreY() { return App.screenHeight / 2; }
+// Both boxes stand in the middle of the screen at either size: offsets from its centre.
+namespace OptionsLayout {
+constexpr ScreenBox Panel{-180, -50, 360, 100};
+constexpr ScreenPoint Heading{-32, -45};
+constexpr ScreenBox Question{-170, -10, 340, 50};  // every question, drawn over the panel
+}  // namespace OptionsLayout
+
+namespace InfoLayout {
+constexpr ScreenBox Panel{-105, -35, 210, 70};
+constexpr ScreenPoint Heading{-22, -31};
+constexpr ScreenPoint RoomLine{-100, 0};
+constexpr ScreenPoint CountLine{-100, 16};
+}  // namespace InfoLayout
+
+void DrawPanel(const ScreenBox& offset) {
+  const ScreenBox panel = FromCentre(offset);
+  DrawButton(" ", panel.x, panel.y, panel.w, panel.h);
+}
+
+void DrawLine(const std::string& text, const ScreenPoint& offset) {
+  const ScreenPoint at = FromCentre(offset);
+  DrawText(text, at.x, at.y);
+}
 
 int16_t AskOption(const std::string& prompt, int shown) {
-  return AskNumber(prompt + IntToStr(shown) + "]", CentreX() - 170, CentreY() - 10, 340, 50,
-                   static_cast<int16_t>(shown));
+  const ScreenBox box = FromCentre(OptionsLayout::Question);
+  return AskNumber(prompt + IntToStr(shown) + "]", box.x, box.y, box.w, box.h, static_cast<int16_t>(shown));
 }
 
 // The blends are shown in thousandths; a value from a file that no prompt can show is shown
@@ -93,8 +114,8 @@ void OptionsCommand() {
   const Real startBlend = App.startBlend;
   const Real endBlend = App.endBlend;
 
-  DrawButton(" ", CentreX() - 180, CentreY() - 50, 360, 100);
-  DrawText(Text(TextId::OptionsTitle), CentreX() - 32, CentreY() - 45);
+  DrawPanel(OptionsLayout::Panel);
+  DrawLine(Text(TextId::OptionsTitle), OptionsLayout::Heading);
   AskFrameCount();
   AskDivisor();
   AskBlendWindow();
@@ -107,14 +128,12 @@ void OptionsCommand() {
 }
 
 void InfoCommand() {
-  const int cx = CentreX();
-  const int cy = CentreY();
-  DrawButton(" ", cx - 105, cy - 35, 210, 70);
-  DrawText(Text(TextId::InfoTitle), cx - 22, cy - 31);
-  DrawText(Text(TextId::InfoRoom), cx - 100, cy);
+  DrawPanel(InfoLayout::Panel);
+  DrawLine(Text(TextId::InfoTitle), InfoLayout::Heading);
+  DrawLine(Text(TextId::InfoRoom), InfoLayout::RoomLine);
   const int32_t n = FrameCapacity(App.xmsKb, App.imageWidth, App.imageHeight, App.frameWidth,
                                   App.frameHeight);
-  DrawText(Text(TextId::InfoCountBefore) + IntToStr(n) + Text(TextId::InfoCountAfter), cx - 100, cy + 16);
+  DrawLine(Text(TextId::InfoCountBefore) + IntToStr(n) + Text(TextId::InfoCountAfter), InfoLayout::CountLine);
   AwaitDismissal();
   App.redrawRequested = true;
   HidePointer();

@@ -42,16 +42,13 @@ bool OnScreen(int x, int y) {
 constexpr int MarkerDx[4] = {-1, -1, 1, 1};
 constexpr int MarkerDy[4] = {1, -1, 1, -1};
 
-int HalfScreen() { return App.screenWidth / 2; }
-int ImageTop() { return App.toolbarHeight + 1; }
-
 void StartSpot(const ControlPoint& p, int& x, int& y) {
   x = p.startX;
   y = ImageTop() + p.startY;
 }
 
 void EndSpot(const ControlPoint& p, int& x, int& y) {
-  x = HalfScreen() + p.endX;
+  x = EndImageLeft() + p.endX;
   y = ImageTop() + p.endY;
 }
 
@@ -65,6 +62,9 @@ void ConfineMouse(int left, int top, int right, int bottom) {
 }
 
 }  // namespace
+
+int ImageTop() { return App.toolbarHeight + 1; }
+int EndImageLeft() { return App.screenWidth / 2; }
 
 void ShowPlacementCursor() {
   ReadMouse();
@@ -135,7 +135,7 @@ void ErasePointMarkers(int point) {
     const int mx = x + MarkerDx[k];
     const int my = y + MarkerDy[k];
     if (!OnScreen(mx, my)) continue;
-    SampleEnd(mx - HalfScreen() + 1, my - t, red, green, blue);
+    SampleEnd(mx - EndImageLeft() + 1, my - t, red, green, blue);
     PutPixel(mx, my, blue, green, red);
   }
   if (lifted) DrawCursorFigure(App.drawnPointerX, App.drawnPointerY, App.drawnRadius);
@@ -146,12 +146,12 @@ void WaitForLeftButtonUp() {
 }
 
 void ConfineMouseToStartImage() {
-  ConfineMouse(0, ImageTop(), App.imageWidth - 1, App.toolbarHeight + App.imageHeight);
+  ConfineMouse(0, ImageTop(), App.imageWidth - 1, ImageTop() + App.imageHeight - 1);
 }
 
 void ConfineMouseToEndImage() {
-  ConfineMouse(HalfScreen(), ImageTop(), HalfScreen() + App.imageWidth - 1,
-               App.toolbarHeight + App.imageHeight);
+  ConfineMouse(EndImageLeft(), ImageTop(), EndImageLeft() + App.imageWidth - 1,
+               ImageTop() + App.imageHeight - 1);
 }
 
 void ReleaseMouse() { ConfineMouse(0, 0, App.screenWidth - 1, App.screenHeight - 1); }
@@ -172,6 +172,10 @@ void PutMouseAtStartImageCentre() {
 
 std::string CoordinatesText(int column, int row) {
   return "x: " + IntToStr(column) + "   y: " + IntToStr(row);
+}
+
+void CoordinateDisplay::ShowPointerOn(int imageLeft) {
+  Show(App.pointerX - imageLeft + 1, App.pointerY - ImageTop() + 1);
 }
 
 void CoordinateDisplay::Show(int column, int row) {
@@ -249,19 +253,18 @@ bool ApplyNewPointKey(uint8_t key) {
 }
 
 void PlaceEndPosition(ControlPoint& point) {
-  const int t = App.toolbarHeight;
-  const int half = App.screenWidth / 2;
+  const int half = EndImageLeft();
   CoordinateDisplay coordinates;
   ShowPlacementCursor();
-  coordinates.Show(App.pointerX - half + 1, App.pointerY - t);
+  coordinates.ShowPointerOn(half);
   while (!App.leftButton) {
     TrackPlacementCursor();
-    coordinates.Show(App.pointerX - half + 1, App.pointerY - t);
+    coordinates.ShowPointerOn(half);
   }
   WaitForLeftButtonUp();
   HidePlacementCursor();
   point.endX = static_cast<int16_t>(App.pointerX - half);
-  point.endY = static_cast<int16_t>(App.pointerY - t - 1);
+  point.endY = static_cast<int16_t>(App.pointerY - ImageTop());
   DrawPointMarker(App.pointerX, App.pointerY);
   ConfineMouseToStartImage();
   PutMouseAt(App.pointerX - half, App.pointerY);

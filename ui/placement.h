@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What adding and editing points share: the placement cursor, the red point markers, the
-// mouse confinement to one image and the keys that change the settings for new points.
+// What adding and editing points share: where the images stand, the placement cursor, the red
+// point markers, the mouse confinement to one image and the keys that change the settings for
+// new points.
 #include <cstdint>
 #include <string>
 
@@ -39,10 +40,17 @@ void PutMouseAt(int x, int y);
 // The start image's centre, as both commands begin with it.
 void PutMouseAtStartImageCentre();
 
+// Where the images stand on the work screen: both from the row under the toolbar, the end
+// image from the middle of the screen on. A point's positions count from these corners.
+int ImageTop();
+int EndImageLeft();
+
 // Shows "x: " col "   y: " row whenever the 1-based image coordinates change.
 class CoordinateDisplay {
  public:
   void Show(int column, int row);
+  // The pointer's place on the image whose left edge is at imageLeft (0 or EndImageLeft()).
+  void ShowPointerOn(int imageLeft);
 
  private:
   bool shown_ = false;

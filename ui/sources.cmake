@@ -4,7 +4,6 @@ set(QV_UI_SOURCES
   ui/help_viewer.cpp
   ui/options_info.cpp
   ui/placement.cpp
-  ui/points_add.cpp
-  ui/points_edit.cpp
+  ui/point_commands.cpp
   ui/widgets.cpp
 )

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "app/app_state.h"
-#include "app/error_beep.h"
 #include "lang/texts.h"
 #include "platform/input/bios_keys.h"
 #include "platform/screen/graphics_kit.h"
@@ -40,23 +39,41 @@ void DrawRaisedBox(int x, int y, int w, int h) {
   VLine(x + w - 2, y + 1, h - 2, ShadowGrey, ShadowGrey, ShadowGrey);
 }
 
+// An entry dialog's parts, placed from its top-left corner; the buttons' x from its right edge.
+namespace EntryLayout {
+constexpr int TitleTop = 2;
+constexpr ScreenPoint FieldFrame{10, 24};  // the black outline; the white inside starts a pixel in
+constexpr int FieldFrameHeight = 20;
+constexpr ScreenPoint TextOrigin{11, 26};
+constexpr ScreenBox OkButton{-120, 25, 38, 18};
+constexpr ScreenBox CancelButton{-70, 25, 60, 18};
+}  // namespace EntryLayout
+
 // What one entry dialog needs to know besides its buffer.
 struct EntryDialog {
   int x, y, w, h;
   int fieldWidth;  // the white interior of the entry field
+
+  ScreenBox Button(const ScreenBox& fromRight) const {
+    return {x + w + fromRight.x, y + fromRight.y, fromRight.w, fromRight.h};
+  }
 };
 
+void DrawButtonIn(const std::string& caption, const ScreenBox& b) { DrawButton(caption, b.x, b.y, b.w, b.h); }
+
 void DrawEntryDialog(const std::string& title, const EntryDialog& d) {
+  using namespace EntryLayout;
   DrawRaisedBox(d.x, d.y, d.w, d.h);
-  DrawText(title, d.x + d.w / 2 - 4 * TextLength(title) - 8, d.y + 2);
-  Rectangle(d.x + 10, d.y + 24, d.fieldWidth + 1, 20, 0, 0, 0);
-  DrawButton(Text(TextId::EntryOk), d.x + d.w - 120, d.y + 25, 38, 18);
-  DrawButton(Text(TextId::EntryCancel), d.x + d.w - 70, d.y + 25, 60, 18);
+  DrawText(title, d.x + d.w / 2 - 4 * TextLength(title) - 8, d.y + TitleTop);
+  Rectangle(d.x + FieldFrame.x, d.y + FieldFrame.y, d.fieldWidth + 1, FieldFrameHeight, 0, 0, 0);
+  DrawButtonIn(Text(TextId::EntryOk), d.Button(OkButton));
+  DrawButtonIn(Text(TextId::EntryCancel), d.Button(CancelButton));
 }
 
 void ShowEntry(const std::string& buffer, const EntryDialog& d) {
-  FillBox(d.x + 11, d.y + 25, d.fieldWidth, 19, 255, 255, 255);
-  DrawText(buffer, d.x + 11, d.y + 26);
+  using namespace EntryLayout;
+  FillBox(d.x + FieldFrame.x + 1, d.y + FieldFrame.y + 1, d.fieldWidth, FieldFrameHeight - 1, 255, 255, 255);
+  DrawText(buffer, d.x + TextOrigin.x, d.y + TextOrigin.y);
 }
 
 void SwallowKeyTypedAhead() {
@@ -96,11 +113,10 @@ enum class ClickTarget { Ok, Cancel, Elsewhere };
 
 // Only the inside of a button counts; its outline does not.
 ClickTarget ClickedButton(const EntryDialog& d) {
-  int px = App.pointerX;
-  int py = App.pointerY;
-  bool rowInside = d.y + 25 < py && py < d.y + 43;
-  if (rowInside && d.x + d.w - 120 < px && px < d.x + d.w - 82) return ClickTarget::Ok;
-  if (rowInside && d.x + d.w - 70 < px && px < d.x + d.w - 10) return ClickTarget::Cancel;
+  const int px = App.pointerX;
+  const int py = App.pointerY;
+  if (d.Button(EntryLayout::OkButton).HoldsStrictly(px, py)) return ClickTarget::Ok;
+  if (d.Button(EntryLayout::CancelButton).HoldsStrictly(px, py)) return ClickTarget::Cancel;
   return ClickTarget::Elsewhere;
 }
 
@@ -153,6 +169,14 @@ KeyOrPress TrackPointerUntilKeyOrPress() {
   return AwaitKeyOrPress(App.leftButton, TrackLeftPress);
 }
 
+void ErrorBeep() {
+  Tone(1000);
+  Delay(60);
+  Tone(666);
+  Delay(60);
+  NoTone();
+}
+
 void AwaitKeyOrClick() {
   if (WaitForKeyOrClick()) TakeKey();
 }
@@ -170,9 +194,20 @@ void DrawButton(const std::string& caption, int x, int y, int w, int h) {
 }
 
 void ShowStatus(const std::string& text) {
-  FillBox(0, App.screenHeight - 19, 8 * App.statusLength + 15, 19, FaceGrey, FaceGrey, FaceGrey);
-  DrawText(text, 5, App.screenHeight - 18);
+  using namespace StatusLayout;
+  FillBox(0, App.screenHeight - WipeHeight, 8 * App.statusLength + WipeMargin, WipeHeight, FaceGrey, FaceGrey,
+          FaceGrey);
+  DrawText(text, TextLeft, App.screenHeight - TextRise);
   App.statusLength = static_cast<uint16_t>(TextLength(text));
+}
+
+ScreenPoint FromCentre(ScreenPoint offset) {
+  return {App.screenWidth / 2 + offset.x, App.screenHeight / 2 + offset.y};
+}
+
+ScreenBox FromCentre(ScreenBox offset) {
+  const ScreenPoint corner = FromCentre(ScreenPoint{offset.x, offset.y});
+  return {corner.x, corner.y, offset.w, offset.h};
 }
 
 void ReadMouse() {

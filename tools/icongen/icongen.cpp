@@ -13,7 +13,6 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
-#include "app/icons.h"
 #include "app/toolbar_buttons.h"
 #include "platform/screen/graphics_kit.h"
 #include "platform/screen/screen_state.h"

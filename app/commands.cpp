@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/command_dispatch.h"
+#include "app/commands.h"
 
 #include "app/app_state.h"
-#include "app/commands.h"
 #include "app/toolbar.h"
 #include "files/image_pair.h"
 #include "files/project_commands.h"
 #include "files/save_frames.h"
+#include "lang/texts.h"
 #include "morph/compute.h"
 #include "morph/playback.h"
 #include "ui/help_viewer.h"
 #include "ui/options_info.h"
-#include "ui/points_add.h"
-#include "ui/points_edit.h"
+#include "ui/point_commands.h"
+
+void FillCommandNames() {
+  for (int k = 1; k <= Command::Count; ++k) App.commandNames[k] = Text(CommandNameText(k));
+}
 
 // Saving and the two point commands leave the image screen in place, so its buttons are drawn
 // again here, where the toolbar's own commands return to it; the commands themselves know

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/points_edit.h"
+#include "ui/point_commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,90 @@
 #include "platform/input/keyboard_sound.h"
 #include "ui/placement.h"
 #include "ui/widgets.h"
+
+// Adding points
+
+namespace {
+
+// The start phase: the cursor follows the mouse over the start image and the keys act,
+// until a left click (true) or Enter or Esc (false). The button is tested in the reading that
+// last moved the cursor, so a press is never read apart from the spot it was made at.
+bool AwaitStartClick() {
+  CoordinateDisplay coordinates;
+  coordinates.ShowPointerOn(0);
+  while (!App.leftButton) {
+    TrackPlacementCursor();
+    coordinates.ShowPointerOn(0);
+    if (!KeyPressed()) continue;
+    uint8_t scanCode = 0;
+    App.lastKey = ReadKey(scanCode);
+    switch (App.lastKey) {
+      case BiosChar::Backspace:
+        if (App.pointCount > 0) {
+          ErasePointMarkers(App.pointCount);
+          --App.pointCount;
+        }
+        App.framesComputed = false;
+        break;
+      case BiosChar::Enter:
+      case BiosChar::Esc:
+        return false;
+      default:
+        ApplyNewPointKey(App.lastKey);
+        if (App.lastKey >= '1' && App.lastKey <= '4') App.framesComputed = false;
+        break;
+    }
+  }
+  return true;
+}
+
+// Finishes a click: the spot is where the button came up.
+void TakeClickSpot() {
+  WaitForLeftButtonUp();
+  HidePlacementCursor();
+  DrawPointMarker(App.pointerX, App.pointerY);
+}
+
+void PlaceOnePoint() {
+  App.framesComputed = false;
+  ++App.pointCount;
+  ControlPoint& p = App.points[App.pointCount];
+
+  TakeClickSpot();
+  p.startX = static_cast<int16_t>(App.pointerX);
+  p.startY = static_cast<int16_t>(App.pointerY - ImageTop());
+  ConfineMouseToEndImage();
+  PutMouseAt(App.pointerX + EndImageLeft(), App.pointerY);
+
+  PlaceEndPosition(p);
+}
+
+// The table is full: the click is refused and the start phase goes on.
+void RefuseClick() {
+  WaitForLeftButtonUp();
+  HidePlacementCursor();
+  ErrorBeep();
+}
+
+}  // namespace
+
+void AddPointsCommand() {
+  ConfineMouseToStartImage();
+  PutMouseAtStartImageCentre();
+  for (;;) {
+    ShowPlacementCursor();
+    if (!AwaitStartClick()) break;
+    if (App.pointCount >= MaxPoints)
+      RefuseClick();
+    else
+      PlaceOnePoint();
+  }
+  HidePlacementCursor();
+  ReleaseMouse();
+  App.projectModified = true;
+}
+
+// Changing points
 
 namespace {
 
@@ -31,7 +115,7 @@ int SelectPoint() {
       released = !App.leftButton;
     }
     HidePointer();
-    if (released) selected = PickPoint(App.pointerX, App.pointerY - App.toolbarHeight - 1);
+    if (released) selected = PickPoint(App.pointerX, App.pointerY - ImageTop());
   } while (selected == 0 && !KeyPressed());
   return selected;
 }
@@ -54,14 +138,14 @@ enum class Outcome { Place, Deleted, Done, NoPoint };
 // The adjustment: keys change the settings (or delete, or end) until a click or another key.
 Outcome Adjust(int s) {
   CoordinateDisplay coordinates;
-  if (s != 0) coordinates.Show(App.pointerX + 1, App.pointerY - App.toolbarHeight);
+  if (s != 0) coordinates.ShowPointerOn(0);
   // With a point the reading of ShowPlacementCursor counts; without one no reading was made.
   bool pressed = s != 0 && App.leftButton;
   bool otherKey = false;
   while (!pressed && !otherKey) {
     if (s != 0) {
       TrackPlacementCursor();
-      coordinates.Show(App.pointerX + 1, App.pointerY - App.toolbarHeight);
+      coordinates.ShowPointerOn(0);
       pressed = App.leftButton;
     } else {
       ReadMouse();
@@ -92,15 +176,13 @@ Outcome Adjust(int s) {
 
 void PlaceAnew(int s) {
   ControlPoint& p = App.points[s];
-  const int t = App.toolbarHeight;
-  const int half = App.screenWidth / 2;
 
   WaitForLeftButtonUp();
   p.startX = static_cast<int16_t>(App.pointerX);
-  p.startY = static_cast<int16_t>(App.pointerY - t - 1);
+  p.startY = static_cast<int16_t>(App.pointerY - ImageTop());
   DrawPointMarker(App.pointerX, App.pointerY);
   ConfineMouseToEndImage();
-  PutMouseAt(half + p.endX, t + 1 + p.endY);
+  PutMouseAt(EndImageLeft() + p.endX, ImageTop() + p.endY);
 
   PlaceEndPosition(p);
 }
@@ -114,7 +196,7 @@ bool EditOnce() {
     App.framesComputed = false;
     ErasePointMarkers(s);
     TakeIntoSettings(App.points[s]);
-    PutMouseAt(App.points[s].startX, App.toolbarHeight + 1 + App.points[s].startY);
+    PutMouseAt(App.points[s].startX, ImageTop() + App.points[s].startY);
     ShowPlacementCursor();
   }
   const Outcome outcome = Adjust(s);
