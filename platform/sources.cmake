@@ -29,6 +29,7 @@ set(QV_PLATFORM_SOURCES
   platform/loadable_module.cpp
   platform/memory_pages.cpp
   platform/platform_init.cpp
+  platform/printable_name.cpp
   platform/program_folder.cpp
   platform/screen/font.cpp
   platform/screen/graphics_kit.cpp
