@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/settings.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <optional>
+
+#include "platform/printable_name.h"
 
 namespace {
 
@@ -14,14 +17,22 @@ std::string Env(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
+// Digits only: strtoull would take "-1" as 2^64 - 1 and " 12" or "12k" as 12.
+void ReadXmsKb(const std::string& text, HostSettings& s) {
+  uint32_t value = 0;
+  const char* last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(text.data(), last, value);
+  if (!text.empty() && error == std::errc() && end == last && value <= MaxXmsKb) {
+    s.xmsKb = value;
+    return;
+  }
+  s.xmsKbRefused = text.empty() ? std::string(" ") : text;  // never empty once refused
+}
+
 HostSettings FromEnvironment() {
   HostSettings s;
   s.scriptPath = Env("QVELOR_SCRIPT");
-  if (std::string kb = Env("QVELOR_XMS_KB"); !kb.empty()) {
-    char* end = nullptr;
-    unsigned long long value = std::strtoull(kb.c_str(), &end, 10);
-    if (end && *end == '\0') s.xmsKb = value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
-  }
+  if (const char* kb = std::getenv("QVELOR_XMS_KB"); kb != nullptr) ReadXmsKb(kb, s);
   s.noMouse = Env("QVELOR_NO_MOUSE") == "1";
   if (std::string scale = Env("QVELOR_SCALE"); !scale.empty()) {
     char* end = nullptr;
@@ -47,3 +58,9 @@ const HostSettings& Settings() {
 }
 
 void OverrideSettings(const HostSettings& settings) { Current = settings; }
+
+std::string XmsSettingRefusal(const HostSettings& settings) {
+  if (settings.xmsKbRefused.empty()) return {};
+  return "QVELOR_XMS_KB=" + PrintableHostName(settings.xmsKbRefused) + ": not a whole number of KB from 0 to " +
+         std::to_string(MaxXmsKb) + " (the program needs more than 500)";
+}

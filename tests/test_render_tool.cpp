@@ -377,6 +377,18 @@ TEST_F(RenderTool, ASequenceLargerThanTheStoreIsRefused) {
   EXPECT_NE(r.err.find("KB of frame store"), std::string::npos) << r.err;
 }
 
+TEST_F(RenderTool, AMemorySizeOutOfRangeIsRefusedBeforeAnyFrame) {
+  const std::vector<std::string> line = {QVELOR_RENDER_BINARY, (dir_ / "demo.qvx").string(), "-o", out_.string()};
+  for (const char* value : {"-1", "4294967296", "100000000000000000000"}) {
+    const RunResult r = RunCommand(line, {{"QVELOR_XMS_KB", value}}, dir_.string());
+    EXPECT_EQ(r.exitCode, 1) << value;
+    EXPECT_NE(r.err.find("qvelor-render: QVELOR_XMS_KB=" + std::string(value) + ": not a whole number of KB"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::is_empty(out_)) << value;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -19,6 +19,7 @@
 #include "morph/worker_pool.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/output_folder.h"
+#include "platform/printable_name.h"
 #include "platform/settings.h"
 #include "platform/terminal_info.h"
 #include "platform/termination.h"
@@ -26,7 +27,6 @@
 #include "tools/render_frames.h"
 #include "tools/render_options.h"
 #include "tools/render_project.h"
-#include "tools/printable_name.h"
 #include "tools/sheet_export.h"
 #include "tools/tool_exit.h"
 #include "tools/video_export.h"
@@ -49,6 +49,8 @@ void ShowProgress(long done, long total) {
 }
 
 bool StartUnits(std::string& error) {
+  error = XmsSettingRefusal(Settings());
+  if (!error.empty()) return false;
   DosFilesInit();
   BmpInit();
   XmsInit();
