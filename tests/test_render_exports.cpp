@@ -415,14 +415,36 @@ TEST_F(RenderExports, AFailedExportLeavesNothingBehind) {
   EXPECT_FALSE(fs::exists(dir_ / "big.gif"));
   EXPECT_TRUE(Leftovers().empty());
   EXPECT_TRUE(fs::is_symlink(dir_ / "null.webm"));
+}
 
-  // A link to a file is followed: the file gets the export, the link stays.
-  WriteFile(dir_ / "real.gif", Bytes{'o', 'l', 'd'});
-  fs::create_symlink("real.gif", dir_ / "link.gif");
-  const RunResult linked = RunCommand({QVELOR_RENDER_BINARY, "demo.qvx", "--gif", "link.gif"}, {}, dir_.string());
-  EXPECT_EQ(linked.exitCode, 0) << linked.err;
-  EXPECT_TRUE(fs::is_symlink(dir_ / "link.gif"));
-  EXPECT_GT(fs::file_size(dir_ / "real.gif"), 3u);
+// A link planted at an output's name is replaced by the output; the file it pointed to,
+// elsewhere, keeps its bytes, as the frame bitmaps and the program's saves do.
+TEST_F(RenderExports, APlantedLinkIsReplacedNeverWrittenThrough) {
+  fs::create_directory(dir_ / "elsewhere");
+  fs::create_directory(dir_ / "out");
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"--gif", "link.gif"}, "link.gif"},
+      {{"--sheet", "link.png"}, "link.png"},
+      {{"--video", "link.webm"}, "link.webm"},
+      {{"-o", "out", "--format", "png"}, "out/frame02.png"},
+      {{"-o", "out"}, "out/frame03.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const fs::path victim = dir_ / "elsewhere" / "victim";
+    WriteFile(victim, Bytes{'o', 'l', 'd'});
+    fs::remove(dir_ / c.output);
+    fs::create_symlink(victim, dir_ / c.output);
+    const RunResult r = Render(Project{}, c.args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(fs::is_symlink(dir_ / c.output));
+    EXPECT_GT(fs::file_size(dir_ / c.output), 3u);
+    EXPECT_EQ(ReadFile(victim), (Bytes{'o', 'l', 'd'}));
+  }
 }
 
 // The renderer loads its video module only for --video, from beside itself or from the
