@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // qvelor-render: renders a project's morph sequence without a window.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -19,6 +21,7 @@
 #include "morph/worker_pool.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/output_folder.h"
+#include "platform/dos/staged_files.h"
 #include "platform/printable_name.h"
 #include "platform/settings.h"
 #include "platform/terminal_info.h"
@@ -199,9 +202,14 @@ int Render(const RenderOptions& options) {
     };
   }
   if (bar) outputs.progress = ShowProgress;
+  // The frame files are synced once, at the end of the run; each export when it is finished.
+  BeginStagedRun();
   RenderFrames(first, last, outputs);
+  const bool synced = EndStagedRun();
+  const int syncError = errno;
   if (bar) std::fprintf(stderr, "\n");
   if (!error.empty()) return Refuse(error);
+  if (!synced) return Refuse("the frame files in " + shown + " cannot be synced to the disk (" + std::strerror(syncError) + ")");
   for (const std::unique_ptr<FrameSink>& sink : sinks) {
     if (!sink->Finish(error)) return Refuse(error);
   }

@@ -9,11 +9,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "platform/dos/write_faults.h"
 
@@ -121,6 +124,47 @@ int OpenArmed(Slot& slot, unsigned mode) {
   if (fd < 0) slot.state.store(Claimed);
   errno = cause;
   return fd;
+}
+
+// A run of saves: the folders its files went to, each once, synced at its end.
+std::atomic<bool> RunOpen{false};
+std::mutex RunMutex;
+std::vector<std::string> RunFolders;
+
+std::string FolderOf(const std::string& path) {
+  const size_t cut = path.rfind('/');
+  return cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : path.substr(0, cut);
+}
+
+// True when a run is open: the file's sync is left to the run's end.
+bool NoteInRun(const std::string& finalPath) {
+  if (!RunOpen.load()) return false;
+  const std::string folder = FolderOf(finalPath);
+  std::lock_guard<std::mutex> lock(RunMutex);
+  if (!RunOpen.load()) return false;
+  if (std::find(RunFolders.begin(), RunFolders.end(), folder) == RunFolders.end()) RunFolders.push_back(folder);
+  return true;
+}
+
+// The bytes are on the disk before the name points at them: after a power cut the final name
+// holds the old file or the whole new one.
+bool SyncFile(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  const int cause = errno;
+  close(fd);
+  errno = cause;
+  return synced;
+}
+
+// And the rename is on the disk too. A folder some file system cannot sync is no failure of
+// the save, which is already in place.
+void SyncFolderOf(const std::string& finalPath) {
+  const int fd = open(FolderOf(finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 // What the file layer would call a failed write: a refused reservation or a short copy.
@@ -276,15 +320,44 @@ bool CommitStaged(int slotIndex) {
     errno = cause;
     return written;
   }
-  if (failed || rename(PathOf(slot), slot.finalPath.c_str()) != 0) {
+  const bool inRun = NoteInRun(slot.finalPath);
+  if (failed || (!inRun && !SyncFile(PathOf(slot))) || rename(PathOf(slot), slot.finalPath.c_str()) != 0) {
     const int cause = failed ? ENOSPC : errno;
     unlink(PathOf(slot));
     Release(slot);
     errno = cause;
     return false;
   }
+  if (!inRun) SyncFolderOf(slot.finalPath);
   Release(slot);
   return true;
+}
+
+void BeginStagedRun() {
+  std::lock_guard<std::mutex> lock(RunMutex);
+  RunFolders.clear();
+  RunOpen.store(true);
+}
+
+bool EndStagedRun() {
+  std::vector<std::string> folders;
+  {
+    std::lock_guard<std::mutex> lock(RunMutex);
+    RunOpen.store(false);
+    folders.swap(RunFolders);
+  }
+  bool synced = true;
+  int cause = 0;
+  for (const std::string& folder : folders) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || syncfs(fd) != 0) {
+      synced = false;
+      cause = errno;
+    }
+    if (fd >= 0) close(fd);
+  }
+  errno = cause;
+  return synced;
 }
 
 void AbandonStaged(int slotIndex) {

@@ -37,6 +37,11 @@ int StagedSlotOf(uint16_t handle);
 // a slot of StageInPlace over its file, and frees the slot; false with errno set, and the
 // temporary removed, when it could not.
 bool CommitStaged(int slot);
+// Each commit syncs its file before the rename and its folder after it. Between these two, the
+// commits of a run (the frames of one save) leave that to EndStagedRun, which syncs the file
+// systems they went to once; false with errno set when a sync failed. Runs do not nest.
+void BeginStagedRun();
+bool EndStagedRun();
 // Removes the slot's temporary and frees the slot.
 void AbandonStaged(int slot);
 // Closes the DOS handles still staged and removes their temporaries; what an ending program
