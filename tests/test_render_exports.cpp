@@ -380,6 +380,24 @@ TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
   }
 }
 
+// A video's name is a file's name, whatever FFmpeg would read in it as a protocol.
+TEST_F(RenderExports, AVideosNameIsNeverTakenAsAUrl) {
+  if (!FfprobeAvailable()) GTEST_SKIP() << "no ffprobe";
+  for (const std::string folder : {"pipe:", "2024-05-01T10:30"}) {
+    SCOPED_TRACE(folder);
+    fs::create_directory(dir_ / folder);
+    const RunResult r = Render(Project{}, {"--video", folder + "/m.webm", "--video", folder + "/m.mp4"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "") << "nothing of the video on standard output";
+    EXPECT_TRUE(Leftovers().empty());
+    for (const auto& [name, codec] : {std::pair{"m.webm", "vp9"}, std::pair{"m.mp4", "h264"}}) {
+      const Probe probe = ProbeVideo("file:" + (dir_ / folder / name).string());
+      EXPECT_EQ(probe.codec, codec) << name;
+      EXPECT_EQ(probe.frames, 14) << name;
+    }
+  }
+}
+
 // A write that fails, early or late, names the file and leaves neither it nor a temporary.
 TEST_F(RenderExports, AFailedExportLeavesNothingBehind) {
   fs::create_directory(dir_ / "taken.gif");
