@@ -26,6 +26,7 @@ set(QV_PLATFORM_SOURCES
   platform/host/speaker.cpp
   platform/input/keyboard.cpp
   platform/input/mouse.cpp
+  platform/file_identity.cpp
   platform/loadable_module.cpp
   platform/memory_pages.cpp
   platform/platform_init.cpp

@@ -380,6 +380,41 @@ TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
   }
 }
 
+// No output may replace what the run reads or what another output writes, however it is
+// spelled: the run is refused before any file is written.
+TEST_F(RenderExports, AnOutputOverItsOwnSourcesOrAnotherOutputIsRefused) {
+  WriteFile(dir_ / "demo.qvx", ProjectBytes(Project{}));
+  const Bytes project = ReadFile(dir_ / "demo.qvx");
+  const Bytes start = ReadFile(dir_ / "START.BMP");
+  fs::create_directory(dir_ / "out");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--gif", "./demo.qvx"}, "./demo.qvx: --gif would overwrite the project"},
+      {{"--sheet", "START.BMP"}, "START.BMP: --sheet would overwrite the start image"},
+      {{"-o", "out", "--gif", "out/frame02.bmp"}, "out/frame02.bmp: --gif would overwrite frame 2"},
+      {{"-o", "out", "--format", "png", "--sheet", "out/FRAME05.PNG"}, "out/FRAME05.PNG: --sheet would overwrite frame 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> line = {QVELOR_RENDER_BINARY, "demo.qvx"};
+    line.insert(line.end(), c.args.begin(), c.args.end());
+    const RunResult r = RunCommand(line, {}, dir_.string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+    EXPECT_EQ(ReadFile(dir_ / "demo.qvx"), project);
+    EXPECT_EQ(ReadFile(dir_ / "START.BMP"), start);
+  }
+  // A frame file that is the end image under another name, through a hard link.
+  fs::create_hard_link(dir_ / "END.BMP", dir_ / "out" / "frame03.bmp");
+  const RunResult linked = RunCommand({QVELOR_RENDER_BINARY, "demo.qvx", "-o", "out"}, {}, dir_.string());
+  EXPECT_EQ(linked.exitCode, 1);
+  EXPECT_NE(linked.err.find("out/frame03.bmp: frame 3 would overwrite the end image"), std::string::npos) << linked.err;
+}
+
 // A video's name is a file's name, whatever FFmpeg would read in it as a protocol.
 TEST_F(RenderExports, AVideosNameIsNeverTakenAsAUrl) {
   if (!FfprobeAvailable()) GTEST_SKIP() << "no ffprobe";

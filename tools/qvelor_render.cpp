@@ -22,11 +22,13 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/output_folder.h"
 #include "platform/dos/staged_files.h"
+#include "platform/file_identity.h"
 #include "platform/printable_name.h"
 #include "platform/settings.h"
 #include "platform/terminal_info.h"
 #include "platform/termination.h"
 #include "tools/gif_export.h"
+#include "tools/output_clash.h"
 #include "tools/render_frames.h"
 #include "tools/render_options.h"
 #include "tools/render_project.h"
@@ -105,6 +107,31 @@ FrameView ComputedFrame(int k, const uint8_t* rows) {
   return frame;
 }
 
+// Every file the run would write, checked against what it reads and against each other before
+// anything is written: a GIF over its own project or a sheet over the start picture would
+// destroy what the user rendered from.
+std::string FindClash(const RenderOptions& options, int first, int last) {
+  std::vector<RunInput> inputs;
+  FileIdentity identity;
+  if (IdentityOfPath(options.projectPath, true, identity)) inputs.push_back({identity, "the project"});
+  for (int n = 1; n <= 2; ++n) {
+    const BmpFile& bmp = App.images[static_cast<size_t>(n)].bmp;
+    if (bmp.IsOpen && IdentityOfHandle(bmp.Handle, identity))
+      inputs.push_back({identity, n == 1 ? "the start image" : "the end image"});
+  }
+  std::vector<RunOutput> outputs;
+  if (options.frameFiles) {
+    const std::string extension = options.format == "png" ? "png" : "bmp";
+    for (int k = first; k <= last; ++k)
+      outputs.push_back({(fs::path(options.outputDir) / FrameFileName(options.baseName, k, extension)).string(),
+                         "frame " + std::to_string(k)});
+  }
+  if (!options.gifPath.empty()) outputs.push_back({options.gifPath, "--gif"});
+  for (const std::string& path : options.videoPaths) outputs.push_back({path, "--video"});
+  if (!options.sheetPath.empty()) outputs.push_back({options.sheetPath, "--sheet"});
+  return FindOutputClash(inputs, outputs);
+}
+
 bool OpenExports(const RenderOptions& options, const QvVideoModule* video, int first, int last,
                  std::vector<std::unique_ptr<FrameSink>>& sinks, std::string& error) {
   const int fw = App.frameWidth, fh = App.frameHeight;
@@ -151,6 +178,7 @@ int Render(const RenderOptions& options) {
                   std::to_string(neededKb) + " KB of frame store, only " +
                   std::to_string(App.xmsKb) + " KB are reserved (QVELOR_XMS_KB)");
   }
+  if (const std::string clash = FindClash(options, first, last); !clash.empty()) return Refuse(clash);
   std::vector<std::unique_ptr<FrameSink>> sinks;
   const bool bmpFiles = options.frameFiles && options.format != "png";
   OutputFolder folder;
