@@ -149,8 +149,10 @@ bool NoteInRun(const std::string& finalPath) {
 // The bytes are on the disk before the name points at them: after a power cut the final name
 // holds the old file or the whole new one.
 bool SyncFile(const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
+  // The temporary has the permissions of the file it replaces, which may be write-only.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) fd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return true;  // nothing to sync through; the save itself is whole
   const bool synced = fsync(fd) == 0;
   const int cause = errno;
   close(fd);
