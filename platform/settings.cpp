@@ -22,17 +22,19 @@ void ReadXmsKb(const std::string& text, HostSettings& s) {
   uint32_t value = 0;
   const char* last = text.data() + text.size();
   const auto [end, error] = std::from_chars(text.data(), last, value);
-  if (!text.empty() && error == std::errc() && end == last && value <= MaxXmsKb) {
+  if (error == std::errc() && end == last && value <= MaxXmsKb) {
     s.xmsKb = value;
     return;
   }
-  s.xmsKbRefused = text.empty() ? std::string(" ") : text;  // never empty once refused
+  s.xmsKbRefused = text;
 }
 
-HostSettings FromEnvironment() {
+}  // namespace
+
+HostSettings SettingsFromEnvironment() {
   HostSettings s;
   s.scriptPath = Env("QVELOR_SCRIPT");
-  if (const char* kb = std::getenv("QVELOR_XMS_KB"); kb != nullptr) ReadXmsKb(kb, s);
+  if (std::string kb = Env("QVELOR_XMS_KB"); !kb.empty()) ReadXmsKb(kb, s);
   s.noMouse = Env("QVELOR_NO_MOUSE") == "1";
   if (std::string scale = Env("QVELOR_SCALE"); !scale.empty()) {
     char* end = nullptr;
@@ -50,10 +52,8 @@ HostSettings FromEnvironment() {
   return s;
 }
 
-}  // namespace
-
 const HostSettings& Settings() {
-  if (!Current) Current = FromEnvironment();
+  if (!Current) Current = SettingsFromEnvironment();
   return *Current;
 }
 

@@ -22,6 +22,8 @@ struct HostSettings {
 // The frame store is reached by 32-bit offsets: more than 4 GB could never be used.
 constexpr uint32_t MaxXmsKb = 4u * 1024 * 1024;
 
+// The settings as the environment holds them now, read afresh.
+HostSettings SettingsFromEnvironment();
 // Read once, at first use.
 const HostSettings& Settings();
 // Tests set their own values before the units start.
