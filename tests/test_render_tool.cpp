@@ -385,7 +385,8 @@ TEST_F(RenderTool, SyncsEachExportAndTheFramesOnceAtTheEnd) {
   const std::string log = (dir_ / "calls.txt").string();
   const RunResult r = RunCommand({"strace", "-f", "-qq", "-o", log, "-e", "trace=fsync,fdatasync,syncfs,sync,rename,renameat,renameat2",
                                   QVELOR_RENDER_BINARY, "demo.qvx", "-o", out_.string(), "--gif", "a.gif", "--threads", "1"},
-                                 {}, dir_.string());
+                                 // The leak checker of a sanitizer build cannot work under ptrace.
+                                 {{"ASAN_OPTIONS", "detect_leaks=0"}}, dir_.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> calls;  // each sync, and each rename by the name it gives
   std::ifstream in(log);
