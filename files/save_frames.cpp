@@ -11,6 +11,7 @@
 #include "lang/texts.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/staged_files.h"
 #include "platform/screen/graphics_kit.h"
 #include "platform/screen/vga_screen.h"
 #include "ui/widgets.h"
@@ -93,10 +94,13 @@ void SaveFrames(uint8_t first, uint8_t last) {
                               App.frameBaseName);
   LastFailure.clear();
   if (!App.frameBaseName.empty() && first <= last) {
+    // One sync of the disk for the whole save, at its end, rather than two for every frame.
+    BeginStagedRun();
     for (int n = first; n <= last; ++n) {
       App.frameCounter = static_cast<uint8_t>(n);
       SaveFrame(n);
     }
+    if (!EndStagedRun()) ReportFailure(FrameFileName(App.startDir, App.frameBaseName, last));
   }
   if (!LastFailure.empty()) {
     // The next frame's line and the rebuild would cover the failure at once: it stays until

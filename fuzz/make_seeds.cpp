@@ -218,6 +218,46 @@ void ImportSeeds(const fs::path& folder) {
   fs::remove(folder / "SCRATCH.BMP");
 }
 
+// ---- Command lines: arguments joined by NUL, usable lines and refused ones ----------------
+
+void CommandLineSeed(const fs::path& file, const std::vector<std::string>& args) {
+  std::string bytes;
+  for (size_t i = 0; i < args.size(); ++i) bytes += (i == 0 ? "" : std::string(1, '\0')) + args[i];
+  Write(file, bytes);
+}
+
+void RenderOptionsSeeds(const fs::path& folder) {
+  CommandLineSeed(folder / "frames.bin", {"P.QVX", "-o", "out", "--name", "morph", "--first", "2", "--last", "9"});
+  CommandLineSeed(folder / "exports.bin", {"P.QVX", "--gif", "a.gif", "--delay", "80", "--video", "a.mp4", "--video",
+                                           "b.webm", "--fps", "25", "--sheet", "s.png", "--threads", "4", "--quiet"});
+  CommandLineSeed(folder / "png.bin", {"--format", "png", "P.QVX", "--verbose"});
+  CommandLineSeed(folder / "refused.bin", {"P.QVX", "--gif", "a.gif", "--sheet", "./a.gif", "--threads", "0"});
+  CommandLineSeed(folder / "help.bin", {"--help"});
+}
+
+void ImportOptionsSeeds(const fs::path& folder) {
+  CommandLineSeed(folder / "names.bin", {"a.jpg", "b.png", "-o", "pics", "--names", "face,cat", "--project", "morph"});
+  CommandLineSeed(folder / "size.bin", {"a.jpg", "b.png", "--size", "640x480", "--fit", "pad", "--force", "--quiet"});
+  CommandLineSeed(folder / "refused.bin", {"a.jpg", "--size", "641x480", "--names", "a,a"});
+  CommandLineSeed(folder / "help.bin", {"--help"});
+}
+
+void SettingsSeeds(const fs::path& folder) {
+  Write(folder / "all.txt", "XMS_KB=4096\nSCALE=3\nNO_MOUSE=1\nLANG=en\nDRIVE_D=/tmp\nFAIL_WRITES=bytes:1000\n");
+  Write(folder / "edges.txt", "QVELOR_XMS_KB=4194304\nQVELOR_SCALE=65\nQVELOR_FAIL_WRITES=commit:1\n");
+  Write(folder / "refused.txt", "XMS_KB=-1\nSCALE=-3\nFAIL_WRITES=slow:\n");
+  Write(folder / "control.txt", "XMS_KB=\x1b[2J\nFAIL_WRITES=create:99999999999999999999\n");
+}
+
+// A record is the owner's process id, its start in clock ticks, the boot's id and the pid
+// namespace; these owners are all gone or never were.
+void OwnerRecordSeeds(const fs::path& folder) {
+  Write(folder / "other-boot.txt", "4242 123456 00000000-0000-0000-0000-000000000000 pid:[4026531836]\n");
+  Write(folder / "no-pid.txt", "0 1 2 3\n");
+  Write(folder / "short.txt", "4242 123456\n");
+  Write(folder / "huge-pid.txt", "99999999999999999999 1 boot pid:[1]\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,7 +271,9 @@ int main(int argc, char** argv) {
     void (*write)(const fs::path&);
   } targets[] = {{"bmp", BmpSeeds},         {"project", ProjectSeeds},       {"script", ScriptSeeds},
                  {"help", HelpSeeds},       {"dos_paths", DosPathSeeds},     {"selector", SelectorSeeds},
-                 {"import", ImportSeeds}};
+                 {"import", ImportSeeds},   {"render_options", RenderOptionsSeeds},
+                 {"import_options", ImportOptionsSeeds}, {"settings", SettingsSeeds},
+                 {"owner_record", OwnerRecordSeeds}};
   for (const Target& t : targets) {
     std::error_code error;
     fs::create_directories(out / t.name, error);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/settings.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 
 #include "platform/host/mouse_units.h"
+#include "platform/printable_name.h"
 
 namespace {
 
@@ -16,14 +18,24 @@ std::string Env(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-HostSettings FromEnvironment() {
+// Digits only: strtoull would take "-1" as 2^64 - 1 and " 12" or "12k" as 12.
+void ReadXmsKb(const std::string& text, HostSettings& s) {
+  uint32_t value = 0;
+  const char* last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(text.data(), last, value);
+  if (error == std::errc() && end == last && value <= MaxXmsKb) {
+    s.xmsKb = value;
+    return;
+  }
+  s.xmsKbRefused = text;
+}
+
+}  // namespace
+
+HostSettings SettingsFromEnvironment() {
   HostSettings s;
   s.scriptPath = Env("QVELOR_SCRIPT");
-  if (std::string kb = Env("QVELOR_XMS_KB"); !kb.empty()) {
-    char* end = nullptr;
-    unsigned long long value = std::strtoull(kb.c_str(), &end, 10);
-    if (end && *end == '\0') s.xmsKb = value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
-  }
+  if (std::string kb = Env("QVELOR_XMS_KB"); !kb.empty()) ReadXmsKb(kb, s);
   s.noMouse = Env("QVELOR_NO_MOUSE") == "1";
   if (std::string scale = Env("QVELOR_SCALE"); !scale.empty()) s.scale = WindowScaleSetting(scale);
   for (int i = 0; i < 26; ++i) {
@@ -36,8 +48,6 @@ HostSettings FromEnvironment() {
   return s;
 }
 
-}  // namespace
-
 int WindowScaleSetting(const std::string& text) {
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 10);
@@ -49,8 +59,14 @@ int WindowScaleSetting(const std::string& text) {
 }
 
 const HostSettings& Settings() {
-  if (!Current) Current = FromEnvironment();
+  if (!Current) Current = SettingsFromEnvironment();
   return *Current;
 }
 
 void OverrideSettings(const HostSettings& settings) { Current = settings; }
+
+std::string XmsSettingRefusal(const HostSettings& settings) {
+  if (settings.xmsKbRefused.empty()) return {};
+  return "QVELOR_XMS_KB=" + PrintableHostName(settings.xmsKbRefused) + ": not a whole number of KB from 0 to " +
+         std::to_string(MaxXmsKb) + " (the program needs more than 500)";
+}

@@ -26,9 +26,11 @@ set(QV_PLATFORM_SOURCES
   platform/host/script.cpp
   platform/input/keyboard_sound.cpp
   platform/input/mouse.cpp
+  platform/file_identity.cpp
   platform/loadable_module.cpp
   platform/memory_pages.cpp
   platform/platform_init.cpp
+  platform/printable_name.cpp
   platform/program_folder.cpp
   platform/screen/graphics_kit.cpp
   platform/screen/png_writer.cpp

@@ -11,6 +11,9 @@
 
 namespace {
 
+// SIGPIPE too: output read by `head` ends a run as surely as Ctrl+C, and must clean up as well.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
 volatile sig_atomic_t Requested = 0;
 
 extern "C" void NoteSignal(int signalNumber) { Requested = signalNumber; }
@@ -26,10 +29,10 @@ void CatchTerminationSignals(TerminationStyle style) {
   struct sigaction action {};
   action.sa_handler = style == TerminationStyle::AtOnce ? EndAtOnce : NoteSignal;
   sigemptyset(&action.sa_mask);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signalNumber);
+  for (int signalNumber : EndingSignals) sigaddset(&action.sa_mask, signalNumber);
   // Interrupted reads and writes are restarted; the file layer retries on EINTR as well.
   action.sa_flags = SA_RESTART;
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signalNumber : EndingSignals) {
     struct sigaction current {};
     sigaction(signalNumber, nullptr, &current);
     // A signal the caller ignores (nohup, a background job's SIGINT) stays ignored.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// SIGINT, SIGTERM and SIGHUP end the process with its clean-up and exit status 128 + signal.
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE end the process with its clean-up and exit status
+// 128 + signal.
 
 enum class TerminationStyle {
   // The handler only notes the signal; the program ends at its next look at the input or its

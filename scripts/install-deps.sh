@@ -8,7 +8,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
           libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang libclang-rt-14-dev llvm ffmpeg desktop-file-utils appstream man-db util-linux)
+  packages+=(clang libclang-rt-14-dev llvm ffmpeg desktop-file-utils appstream man-db util-linux strace)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -85,7 +85,7 @@ TEST(Docs, BothSayThatClosingTheWindowAsksFirst) {
     SCOPED_TRACE(doc);
     const std::string text = ReadSource(doc);
     EXPECT_NE(text.find("? Really Exit ?"), std::string::npos);
-    EXPECT_EQ(text.find("ends the program at once"), std::string::npos);
+    EXPECT_EQ(text.find("Closing the window ends"), std::string::npos);
   }
 }
 

@@ -378,6 +378,26 @@ TEST_F(ImportTool, AFullDiskLeavesNoHalfPicture) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
+// Links planted at the names of the pictures and of the project are replaced, and the files
+// they point to stay as they were.
+TEST_F(ImportTool, APlantedLinkIsReplacedNeverWrittenThrough) {
+  VipsImage* picture = Picture(40, 30);
+  Save(picture, "good.png");
+  g_object_unref(picture);
+  fs::create_directory(dir_ / "elsewhere");
+  const Bytes old = {'o', 'l', 'd'};
+  for (const char* name : {"A.BMP", "B.BMP", "MORPH.QVX"}) {
+    WriteFile(dir_ / "elsewhere" / name, old);
+    fs::create_symlink(dir_ / "elsewhere" / name, dir_ / name);
+  }
+  const RunResult r = Import({"good.png", "good.png", "--names", "a,b", "--project", "morph", "--force"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  for (const char* name : {"A.BMP", "B.BMP", "MORPH.QVX"}) {
+    EXPECT_FALSE(fs::is_symlink(dir_ / name)) << name;
+    EXPECT_EQ(ReadFile(dir_ / "elsewhere" / name), old) << name;
+  }
+}
+
 // The project opens in the program and in the renderer, by its stored names and, moved
 // elsewhere with its pictures, by the renderer's rule of the project's own folder.
 TEST_F(ImportTool, TheProjectOpensInTheProgramAndTheRenderer) {

@@ -79,7 +79,8 @@ class InterruptedSaves : public ::testing::Test {
   std::string folderDos_;
 };
 
-const int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE is what `qvelor-render --verbose | head -1` gets once head has gone.
+const int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 TEST_F(InterruptedSaves, ARendererEndedDuringASaveLeavesOnlyWholeFrames) {
   for (int signalNumber : TerminationSignals) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/printable_name.h"
+#include "platform/printable_name.h"
 
 #include <gtest/gtest.h>
 

@@ -380,6 +380,59 @@ TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
   }
 }
 
+// No output may replace what the run reads or what another output writes, however it is
+// spelled: the run is refused before any file is written.
+TEST_F(RenderExports, AnOutputOverItsOwnSourcesOrAnotherOutputIsRefused) {
+  WriteFile(dir_ / "demo.qvx", ProjectBytes(Project{}));
+  const Bytes project = ReadFile(dir_ / "demo.qvx");
+  const Bytes start = ReadFile(dir_ / "START.BMP");
+  fs::create_directory(dir_ / "out");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--gif", "./demo.qvx"}, "./demo.qvx: --gif would overwrite the project"},
+      {{"--sheet", "START.BMP"}, "START.BMP: --sheet would overwrite the start image"},
+      {{"-o", "out", "--gif", "out/frame02.bmp"}, "out/frame02.bmp: --gif would overwrite frame 2"},
+      {{"-o", "out", "--format", "png", "--sheet", "out/FRAME05.PNG"}, "out/FRAME05.PNG: --sheet would overwrite frame 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> line = {QVELOR_RENDER_BINARY, "demo.qvx"};
+    line.insert(line.end(), c.args.begin(), c.args.end());
+    const RunResult r = RunCommand(line, {}, dir_.string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+    EXPECT_EQ(ReadFile(dir_ / "demo.qvx"), project);
+    EXPECT_EQ(ReadFile(dir_ / "START.BMP"), start);
+  }
+  // A frame file that is the end image under another name, through a hard link.
+  fs::create_hard_link(dir_ / "END.BMP", dir_ / "out" / "frame03.bmp");
+  const RunResult linked = RunCommand({QVELOR_RENDER_BINARY, "demo.qvx", "-o", "out"}, {}, dir_.string());
+  EXPECT_EQ(linked.exitCode, 1);
+  EXPECT_NE(linked.err.find("out/frame03.bmp: frame 3 would overwrite the end image"), std::string::npos) << linked.err;
+}
+
+// A video's name is a file's name, whatever FFmpeg would read in it as a protocol.
+TEST_F(RenderExports, AVideosNameIsNeverTakenAsAUrl) {
+  if (!FfprobeAvailable()) GTEST_SKIP() << "no ffprobe";
+  for (const std::string folder : {"pipe:", "2024-05-01T10:30"}) {
+    SCOPED_TRACE(folder);
+    fs::create_directory(dir_ / folder);
+    const RunResult r = Render(Project{}, {"--video", folder + "/m.webm", "--video", folder + "/m.mp4"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "") << "nothing of the video on standard output";
+    EXPECT_TRUE(Leftovers().empty());
+    for (const auto& [name, codec] : {std::pair{"m.webm", "vp9"}, std::pair{"m.mp4", "h264"}}) {
+      const Probe probe = ProbeVideo("file:" + (dir_ / folder / name).string());
+      EXPECT_EQ(probe.codec, codec) << name;
+      EXPECT_EQ(probe.frames, 14) << name;
+    }
+  }
+}
+
 // A write that fails, early or late, names the file and leaves neither it nor a temporary.
 TEST_F(RenderExports, AFailedExportLeavesNothingBehind) {
   fs::create_directory(dir_ / "taken.gif");
@@ -415,14 +468,36 @@ TEST_F(RenderExports, AFailedExportLeavesNothingBehind) {
   EXPECT_FALSE(fs::exists(dir_ / "big.gif"));
   EXPECT_TRUE(Leftovers().empty());
   EXPECT_TRUE(fs::is_symlink(dir_ / "null.webm"));
+}
 
-  // A link to a file is followed: the file gets the export, the link stays.
-  WriteFile(dir_ / "real.gif", Bytes{'o', 'l', 'd'});
-  fs::create_symlink("real.gif", dir_ / "link.gif");
-  const RunResult linked = RunCommand({QVELOR_RENDER_BINARY, "demo.qvx", "--gif", "link.gif"}, {}, dir_.string());
-  EXPECT_EQ(linked.exitCode, 0) << linked.err;
-  EXPECT_TRUE(fs::is_symlink(dir_ / "link.gif"));
-  EXPECT_GT(fs::file_size(dir_ / "real.gif"), 3u);
+// A link planted at an output's name is replaced by the output; the file it pointed to,
+// elsewhere, keeps its bytes, as the frame bitmaps and the program's saves do.
+TEST_F(RenderExports, APlantedLinkIsReplacedNeverWrittenThrough) {
+  fs::create_directory(dir_ / "elsewhere");
+  fs::create_directory(dir_ / "out");
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"--gif", "link.gif"}, "link.gif"},
+      {{"--sheet", "link.png"}, "link.png"},
+      {{"--video", "link.webm"}, "link.webm"},
+      {{"-o", "out", "--format", "png"}, "out/frame02.png"},
+      {{"-o", "out"}, "out/frame03.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const fs::path victim = dir_ / "elsewhere" / "victim";
+    WriteFile(victim, Bytes{'o', 'l', 'd'});
+    fs::remove(dir_ / c.output);
+    fs::create_symlink(victim, dir_ / c.output);
+    const RunResult r = Render(Project{}, c.args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(fs::is_symlink(dir_ / c.output));
+    EXPECT_GT(fs::file_size(dir_ / c.output), 3u);
+    EXPECT_EQ(ReadFile(victim), (Bytes{'o', 'l', 'd'}));
+  }
 }
 
 // The renderer loads its video module only for --video, from beside itself or from the

@@ -378,6 +378,49 @@ TEST_F(RenderTool, ASequenceLargerThanTheStoreIsRefused) {
   EXPECT_NE(r.err.find("KB of frame store"), std::string::npos) << r.err;
 }
 
+// Whole-or-absent across a power cut: an export's bytes reach the disk before its rename, and
+// the rename after it; the frame files, many and small, share one sync at the end of the run.
+TEST_F(RenderTool, SyncsEachExportAndTheFramesOnceAtTheEnd) {
+  if (RunCommand({"strace", "-o", "/dev/null", "true"}).exitCode != 0) GTEST_SKIP() << "strace cannot run here";
+  WriteFile(dir_ / "demo.qvx", ProjectBytes(Project{}));
+  const std::string log = (dir_ / "calls.txt").string();
+  const RunResult r = RunCommand({"strace", "-f", "-qq", "-o", log, "-e", "trace=fsync,fdatasync,syncfs,sync,rename,renameat,renameat2",
+                                  QVELOR_RENDER_BINARY, "demo.qvx", "-o", out_.string(), "--gif", "a.gif", "--threads", "1"},
+                                 // The leak checker of a sanitizer build cannot work under ptrace.
+                                 {{"ASAN_OPTIONS", "detect_leaks=0"}}, dir_.string());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> calls;  // each sync, and each rename by the name it gives
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const size_t call = line.find_first_not_of("0123456789 ");
+    if (call == std::string::npos || line.find("resumed>") != std::string::npos) continue;
+    const std::string name = line.substr(call, line.find('(', call) - call);
+    if (name.rfind("rename", 0) != 0) {
+      calls.push_back(name);
+      continue;
+    }
+    const size_t end = line.rfind('"');
+    const std::string path = line.substr(line.rfind('"', end - 1) + 1, end - line.rfind('"', end - 1) - 1);
+    const std::string target = fs::path(path).filename().string();
+    if (calls.empty() || target.rfind("frame", 0) != 0 || calls.back() != "frames") {
+      calls.push_back(target.rfind("frame", 0) == 0 ? "frames" : target);
+    }
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"frames", "syncfs", "fsync", "a.gif", "fsync"}));
+}
+
+TEST_F(RenderTool, AMemorySizeOutOfRangeIsRefusedBeforeAnyFrame) {
+  const std::vector<std::string> line = {QVELOR_RENDER_BINARY, (dir_ / "demo.qvx").string(), "-o", out_.string()};
+  for (const char* value : {"-1", "4294967296", "100000000000000000000"}) {
+    const RunResult r = RunCommand(line, {{"QVELOR_XMS_KB", value}}, dir_.string());
+    EXPECT_EQ(r.exitCode, 1) << value;
+    EXPECT_NE(r.err.find("qvelor-render: QVELOR_XMS_KB=" + std::string(value) + ": not a whole number of KB"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::is_empty(out_)) << value;
+  }
+}
+
 }  // namespace
 
 namespace {

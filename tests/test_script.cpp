@@ -196,6 +196,31 @@ TEST(ProgramRun, SnapshotLandsInTheFolderTheProgramStartedIn) {
   EXPECT_NE(r.err.find("snap failed at line 1"), std::string::npos) << "a missing folder is reported";
 }
 
+// What a script holds reaches the terminal only escaped: an ESC sequence in a bad line or a
+// snapshot's name would otherwise act on the user's screen.
+TEST(ProgramRun, MessagesEscapeTheControlBytesOfTheScript) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"command", "\x1b[2Jmove 1 2\n", "script line 1: unknown command '\\x1b[2jmove'"},
+      {"key", "key Enter \x1b]0;x\x07\n", "script line 1: unknown key '\\x1b]0;x\\x07'"},
+      {"snap", "snap no/\x1b[31m.png\n", "snap failed at line 1: no/\\x1b[31m.png"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunQvelor(c.script);
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.what;
+  }
+  const std::string dir = MakeTempDir();
+  const RunResult r = RunQvelor("", {}, {{"QVELOR_SCRIPT", dir + "/\x1b[2J.txt"}});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_NE(r.err.find("cannot read script " + dir + "/\\x1b[2J.txt"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+}
+
 TEST(ProgramRun, EmptyScriptStillShowsTheProgramsOwnEnd) {
   const RunResult r = RunQvelor("", {"800X600"});
   EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -71,6 +71,20 @@ TEST(StartUp, FatalPathsWriteTheirLineAndExitWithZero) {
   }
 }
 
+// A memory size no driver could offer is refused before anything starts, with the value as
+// given; only a readable size of 500 KB or less gets the program's own line.
+TEST(StartUp, MemorySizesOutOfRangeAreRefusedAtOnce) {
+  for (const char* value : {"-1", "4294967296", "100000000000000000000", "4194305", "12k", " 12", "0x10", "+5"}) {
+    RunResult r = RunQvelor("snap never.png\n", {}, {{"QVELOR_XMS_KB", value}});
+    EXPECT_EQ(r.exitCode, 1) << value;
+    EXPECT_EQ(r.out, "") << value;
+    EXPECT_EQ(r.err, "QVELOR_XMS_KB=" + std::string(value) + ": not a whole number of KB from 0 to 4194304 (the program needs more than 500)\n");
+  }
+  RunResult r = RunQvelor("snap never.png\n", {}, {{"QVELOR_XMS_KB", "\x1b[2J"}});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("QVELOR_XMS_KB=\\x1b[2J: "), std::string::npos) << r.err;
+}
+
 TEST(StartUp, ProgramStartsOnTheScreenItWasAskedFor) {
   struct Case {
     std::vector<std::string> args;

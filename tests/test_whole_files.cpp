@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files written whole or not at all, and the hook that fails them like a full disk.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/search.h"
 #include "platform/dos/write_faults.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
 
@@ -109,14 +112,50 @@ TEST_F(WholeFiles, RefusesWithTheCodesOfCreateFile) {
 
 // Root may write into any folder; the fallback only matters for other users.
 TEST_F(WholeFiles, AFolderClosedToNewFilesStillLetsAFileBeWrittenOver) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  QV_RUN_AS_ORDINARY_USER();
   MakeDir("KEPT");
-  MakeFile("KEPT\\OLD.BIN", "earlier");
+  MakeFile("KEPT/OLD.BIN", "earlier content");
   MakeReadOnly("KEPT");
   EXPECT_TRUE(Save("KEPT\\OLD.BIN", "later"));
-  EXPECT_EQ(ReadHost("KEPT/OLD.BIN"), "later");
+  EXPECT_EQ(ReadHost("KEPT/OLD.BIN"), "later") << "cut to the new length";
+  const std::string longer(5000, 'n');
+  EXPECT_TRUE(Save("KEPT\\OLD.BIN", longer));
+  EXPECT_TRUE(ReadHost("KEPT/OLD.BIN") == longer);
   EXPECT_FALSE(Save("KEPT\\NEW.BIN", "x"));
   EXPECT_EQ(FileError, 5);
+}
+
+// There the old file is written over: a full disk, at any stage, must still leave it whole.
+TEST_F(WholeFiles, AFullDiskLeavesAFileOfAClosedFolderAsItWas) {
+  QV_RUN_AS_ORDINARY_USER();
+  MakeDir("KEPT");
+  const std::string old(3000, 'o');
+  MakeFile("KEPT/OLD.BIN", old);
+  MakeReadOnly("KEPT");
+  const std::string later(20000, 'l');
+  const struct {
+    WriteFault fault;
+    int64_t count;
+  } hooks[] = {{WriteFault::AfterBytes, 1000}, {WriteFault::AtCreate, 1}, {WriteFault::AtCommit, 1}};
+  for (const auto& hook : hooks) {
+    InjectWriteFault(hook.fault, hook.count);
+    EXPECT_FALSE(Save("KEPT\\OLD.BIN", later)) << static_cast<int>(hook.fault);
+    EXPECT_TRUE(ReadHost("KEPT/OLD.BIN") == old) << "changed, fault " << static_cast<int>(hook.fault);
+  }
+  InjectWriteFault(WriteFault::None);
+  // A disk that cannot give room for the new bytes: files may not grow past 8 KB.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit before {};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = 8192;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool saved = Save("KEPT\\OLD.BIN", later);
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(ReadHost("KEPT/OLD.BIN") == old) << "changed by a refused reservation";
+  EXPECT_EQ(HostNames(), std::vector<std::string>{"KEPT"});
 }
 
 // A full disk at every stage of a save: reported, the earlier file untouched, nothing else left.

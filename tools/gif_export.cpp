@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/playback_order.h"
-#include "tools/printable_name.h"
+#include "platform/printable_name.h"
 #include "tools/staged_file.h"
 
 namespace {

@@ -1,12 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Names as a tool may print them: nothing in a name can steer the user's terminal.
-#include <string>
-#include <string_view>
-
-// A name in code page 437 (a DOS name, a name from a project file) as UTF-8, with every
-// control character written as \xNN.
-std::string PrintableName(std::string_view raw);
-// A host name (a path given on the command line or found on disk): valid UTF-8 stays as it
-// is; control characters (C0, DEL, C1) and bytes that are not UTF-8 are written as \xNN.
-std::string PrintableHostName(std::string_view raw);
+// The tools' name for the escaping they share with the program, which lives in the platform.
+#include "platform/printable_name.h"

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // qvelor-render: renders a project's morph sequence without a window.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -18,14 +20,17 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/output_folder.h"
+#include "platform/dos/staged_files.h"
+#include "platform/file_identity.h"
+#include "platform/printable_name.h"
 #include "platform/settings.h"
 #include "platform/screen/text_screen.h"
 #include "platform/termination.h"
 #include "tools/gif_export.h"
+#include "tools/output_clash.h"
 #include "tools/render_frames.h"
 #include "tools/render_options.h"
 #include "tools/render_project.h"
-#include "tools/printable_name.h"
 #include "tools/sheet_export.h"
 #include "tools/tool_exit.h"
 #include "tools/video_export.h"
@@ -48,6 +53,8 @@ void ShowProgress(long done, long total) {
 }
 
 bool StartUnits(std::string& error) {
+  error = XmsSettingRefusal(Settings());
+  if (!error.empty()) return false;
   DosFilesInit();
   BmpInit();
   XmsInit();
@@ -99,6 +106,31 @@ FrameView ComputedFrame(int k, const uint8_t* rows) {
   return frame;
 }
 
+// Every file the run would write, checked against what it reads and against each other before
+// anything is written: a GIF over its own project or a sheet over the start picture would
+// destroy what the user rendered from.
+std::string FindClash(const RenderOptions& options, int first, int last) {
+  std::vector<RunInput> inputs;
+  FileIdentity identity;
+  if (IdentityOfPath(options.projectPath, true, identity)) inputs.push_back({identity, "the project"});
+  for (int n = 1; n <= 2; ++n) {
+    const BmpFile& bmp = App.images[static_cast<size_t>(n)].bmp;
+    if (bmp.IsOpen && IdentityOfHandle(bmp.Handle, identity))
+      inputs.push_back({identity, n == 1 ? "the start image" : "the end image"});
+  }
+  std::vector<RunOutput> outputs;
+  if (options.frameFiles) {
+    const std::string extension = options.format == "png" ? "png" : "bmp";
+    for (int k = first; k <= last; ++k)
+      outputs.push_back({(fs::path(options.outputDir) / FrameFileName(options.baseName, k, extension)).string(),
+                         "frame " + std::to_string(k)});
+  }
+  if (!options.gifPath.empty()) outputs.push_back({options.gifPath, "--gif"});
+  for (const std::string& path : options.videoPaths) outputs.push_back({path, "--video"});
+  if (!options.sheetPath.empty()) outputs.push_back({options.sheetPath, "--sheet"});
+  return FindOutputClash(inputs, outputs);
+}
+
 bool OpenExports(const RenderOptions& options, const QvVideoModule* video, int first, int last,
                  std::vector<std::unique_ptr<FrameSink>>& sinks, std::string& error) {
   const int fw = App.frameWidth, fh = App.frameHeight;
@@ -146,6 +178,7 @@ int Render(const RenderOptions& options) {
                   std::to_string(neededKb) + " KB of frame store, only " +
                   std::to_string(App.xmsKb) + " KB are reserved (QVELOR_XMS_KB)");
   }
+  if (const std::string clash = FindClash(options, first, last); !clash.empty()) return Refuse(clash);
   std::vector<std::unique_ptr<FrameSink>> sinks;
   const bool bmpFiles = options.frameFiles && options.format != "png";
   OutputFolder folder;
@@ -198,9 +231,14 @@ int Render(const RenderOptions& options) {
   }
   if (bar) outputs.progress = ShowProgress;
   // The project and its pictures are in App and the store: the engine gets them as its record.
+  // The frame files are synced once, at the end of the run; each export when it is finished.
+  BeginStagedRun();
   RenderFrames(ProgramMorphInput(), first, last, outputs);
+  const bool synced = EndStagedRun();
+  const int syncError = errno;
   if (bar) std::fprintf(stderr, "\n");
   if (!error.empty()) return Refuse(error);
+  if (!synced) return Refuse("the frame files in " + shown + " cannot be synced to the disk (" + std::strerror(syncError) + ")");
   for (const std::unique_ptr<FrameSink>& sink : sinks) {
     if (!sink->Finish(error)) return Refuse(error);
   }

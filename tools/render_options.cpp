@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "tools/printable_name.h"
+#include "platform/printable_name.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/dos/staged_files.h"
 #include "platform/dos/write_faults.h"
-#include "tools/printable_name.h"
+#include "platform/printable_name.h"
 
 namespace fs = std::filesystem;
 
@@ -22,8 +22,9 @@ bool StagedFile::Open(const std::string& target, std::string& error) {
   target_ = target;
   shown_ = PrintableHostName(target);
   std::error_code code;
-  // A link is followed, so that the file it names is replaced and the link kept.
-  if (fs::is_symlink(target, code) && fs::exists(target, code)) target_ = fs::canonical(target, code).string();
+  // A link at the name is looked through for what it names (a folder or a device is refused,
+  // as the DOS files refuse them), but never written through: the rename replaces the link
+  // itself, so a link planted there cannot send the output anywhere else.
   const fs::path path(target_);
   if (fs::is_directory(path, code)) {
     error = shown_ + ": is a folder";

@@ -91,7 +91,11 @@ bool Open(QvVideoEncoder& e, const char* path) {
     return Fail(e, "no video of " + std::to_string(e.width) + " x " + std::to_string(e.height) + " pictures at " +
                        std::to_string(e.fps) + " per second");
   const char* container = e.webm ? "webm" : "mp4";
-  if (avformat_alloc_output_context2(&e.format, nullptr, container, path) < 0)
+  // FFmpeg takes a name as a URL: "pipe:/m.webm" would go to standard output, a folder
+  // "2024-05-01T10:30" would be an unknown protocol. The file protocol, said outright, takes
+  // the rest as it is; the muxer reopens the same URL to move the MP4 index to the front.
+  const std::string url = std::string("file:") + path;
+  if (avformat_alloc_output_context2(&e.format, nullptr, container, url.c_str()) < 0)
     return Fail(e, "the " + std::string(container) + " container is not available");
   const AVCodec* encoder = e.webm ? avcodec_find_encoder_by_name("libvpx-vp9") : avcodec_find_encoder_by_name("libx264");
   if (encoder == nullptr) encoder = avcodec_find_encoder(e.webm ? AV_CODEC_ID_VP9 : AV_CODEC_ID_H264);
@@ -117,7 +121,7 @@ bool Open(QvVideoEncoder& e, const char* path) {
   e.scaler = sws_getContext(e.width, e.height, AV_PIX_FMT_BGR0, e.width, e.height, AV_PIX_FMT_YUV420P,
                             SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
   if (e.scaler == nullptr) return Fail(e, "no colour conversion to YUV 4:2:0");
-  if ((code = avio_open(&e.format->pb, path, AVIO_FLAG_WRITE)) < 0)
+  if ((code = avio_open(&e.format->pb, url.c_str(), AVIO_FLAG_WRITE)) < 0)
     return Fail(e, "cannot be created (" + AvText(code) + ")");
   AVDictionary* muxing = nullptr;
   // The index at the front: a browser can start playing before the whole file is there.

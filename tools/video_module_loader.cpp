@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/loadable_module.h"
-#include "tools/printable_name.h"
+#include "platform/printable_name.h"
 
 namespace {
 

@@ -193,10 +193,14 @@ bool CreateFileWhole(uint16_t& handle, const std::string& name) {
   int fd = -1;
   int slot = -1;
   if (!CreateTemporary(target, finalPath, fd, slot)) {
-    // A folder closed to new files may still hold a file that can be written over.
+    // A folder closed to new files may still hold a file that can be written over, once
+    // the new bytes are all there and room for them is reserved.
     if (!target.found || errno != EACCES) return false;
     FileError = DosError::None;
-    return TruncateExisting(target, fd) && Register(fd, handle);
+    if (!StageInPlace(finalPath, fd, slot)) {
+      FileError = DosErrorOf(errno, true);
+      return false;
+    }
   }
   if (!TakeHandle(fd, handle)) {
     AbandonStaged(slot);

@@ -18,7 +18,8 @@ bool CloseFile(uint16_t handle);
 // A file written whole or not at all: errors as CreateFile, but the bytes go to a hidden
 // temporary beside the final name, and the file of that name (if any) stays as it is until
 // CommitFile. (Where the folder takes no new file but the existing one may be written, the
-// file is written in place, as CreateFile would.)
+// bytes gather in memory and go over that file at CommitFile, once the disk has reserved room
+// for them all; a full disk leaves it as it was.)
 bool CreateFileWhole(uint16_t& handle, const std::string& name);
 // Closes the file and gives it its final name; false (FileError 5, or 1 for a full disk on
 // closing) when that failed, and then nothing of it is left.

@@ -2,14 +2,21 @@
 #include "platform/dos/staged_files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "platform/dos/write_faults.h"
 
@@ -19,6 +26,7 @@ enum SlotState : int {
   Free,
   Claimed,  // one thread prepares the slot; nothing of it exists on disk
   Armed,    // path names a file that may exist; a signal handler may remove it at any moment
+  InPlace,  // the bytes gather in memory, for a file that is written over only when whole
 };
 
 struct Slot {
@@ -26,6 +34,8 @@ struct Slot {
   std::atomic<pid_t> owner{0};  // a forked child must not remove its parent's saves
   std::atomic<int> handle{-1};  // the DOS handle it is bound to, -1 for none
   std::string finalPath;  // used only by the thread that holds the slot
+  int existing = -1;  // InPlace: the file to write over, open for writing
+  int gathered = -1;  // InPlace: the memory file the caller writes to, kept past its close
 };
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "the signal handler reads the slots");
@@ -51,12 +61,21 @@ int ClaimSlot() {
 }
 
 void Release(Slot& slot) {
+  for (int* fd : {&slot.existing, &slot.gathered}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
   slot.handle.store(-1);
   slot.finalPath.clear();
   slot.state.store(Free);
 }
 
 bool OwnArmed(const Slot& slot) { return slot.state.load() == Armed && slot.owner.load() == getpid(); }
+
+bool InUse(const Slot& slot) {
+  const int state = slot.state.load();
+  return state == Armed || state == InPlace;
+}
 
 void UnlinkArmed() {
   for (const Slot& slot : Slots)
@@ -107,7 +126,137 @@ int OpenArmed(Slot& slot, unsigned mode) {
   return fd;
 }
 
+// A run of saves: the folders its files went to, each once, synced at its end.
+std::atomic<bool> RunOpen{false};
+std::mutex RunMutex;
+std::vector<std::string> RunFolders;
+
+std::string FolderOf(const std::string& path) {
+  const size_t cut = path.rfind('/');
+  return cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : path.substr(0, cut);
+}
+
+// True when a run is open: the file's sync is left to the run's end.
+bool NoteInRun(const std::string& finalPath) {
+  if (!RunOpen.load()) return false;
+  const std::string folder = FolderOf(finalPath);
+  std::lock_guard<std::mutex> lock(RunMutex);
+  if (!RunOpen.load()) return false;
+  if (std::find(RunFolders.begin(), RunFolders.end(), folder) == RunFolders.end()) RunFolders.push_back(folder);
+  return true;
+}
+
+// The bytes are on the disk before the name points at them: after a power cut the final name
+// holds the old file or the whole new one.
+bool SyncFile(const char* path) {
+  // The temporary has the permissions of the file it replaces, which may be write-only.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) fd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return true;  // nothing to sync through; the save itself is whole
+  const bool synced = fsync(fd) == 0;
+  const int cause = errno;
+  close(fd);
+  errno = cause;
+  return synced;
+}
+
+// And the rename is on the disk too. A folder some file system cannot sync is no failure of
+// the save, which is already in place.
+void SyncFolderOf(const std::string& finalPath) {
+  const int fd = open(FolderOf(finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// What the file layer would call a failed write: a refused reservation or a short copy.
+bool Fail(int cause) {
+  errno = cause;
+  return false;
+}
+
+// Signals stay away from this thread while a file is written over: a handler that ended the
+// process here would leave it half old, half new. The crashes a thread raises itself are
+// let through.
+sigset_t BlockSignals() {
+  sigset_t all, before;
+  sigfillset(&all);
+  for (int synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) sigdelset(&all, synchronous);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  return before;
+}
+
+bool CopyAll(int from, int to, off_t size) {
+  char buffer[65536];
+  for (off_t at = 0; at < size;) {
+    const ssize_t got = pread(from, buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return Fail(got < 0 ? errno : EIO);
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t done = pwrite(to, buffer + put, static_cast<size_t>(got - put), at + put);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) return Fail(done < 0 ? errno : ENOSPC);
+      put += done;
+    }
+    at += got;
+  }
+  return true;
+}
+
+// Room for every byte is taken before the first old byte is touched, so that a full disk
+// refuses the save with the old file as it was; the bytes then go over it, and the file is
+// cut to their length.
+bool WriteOver(const Slot& slot) {
+  struct stat gathered {}, existing {};
+  if (fstat(slot.gathered, &gathered) != 0 || fstat(slot.existing, &existing) != 0) return Fail(errno);
+  if (const int refused = posix_fallocate(slot.existing, 0, gathered.st_size); refused != 0) {
+    // Some file systems keep part of a failed reservation as length: the old length comes back.
+    const bool restored = ftruncate(slot.existing, existing.st_size) == 0;
+    return Fail(restored ? refused : errno);
+  }
+  BeginCreation();  // an ending process waits for the copy, as for a file being created
+  const sigset_t before = BlockSignals();
+  bool written = CopyAll(slot.gathered, slot.existing, gathered.st_size);
+  const int cause = errno;
+  written = written && ftruncate(slot.existing, gathered.st_size) == 0;
+  const int cutCause = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  EndCreation();
+  if (!written) return Fail(cause != 0 ? cause : cutCause);
+  return fsync(slot.existing) == 0 || Fail(errno);
+}
+
 }  // namespace
+
+bool StageInPlace(const std::string& finalPath, int& fd, int& slotIndex) {
+  fd = -1;
+  slotIndex = ClaimSlot();
+  if (slotIndex < 0) return Fail(EMFILE);
+  Slot& slot = Slots[static_cast<size_t>(slotIndex)];
+  slot.owner.store(getpid());
+  int cause = InjectedCreateFailure() ? ENOSPC : 0;
+  struct stat info {};
+  if (cause == 0) {
+    // Readable too: where the file system cannot reserve, posix_fallocate reads what it keeps.
+    slot.existing = open(finalPath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (slot.existing < 0) cause = errno;
+    else if (fstat(slot.existing, &info) != 0 || !S_ISREG(info.st_mode)) cause = EACCES;
+  }
+  if (cause == 0) {
+    slot.gathered = memfd_create("qvelor-save", MFD_CLOEXEC);
+    fd = slot.gathered < 0 ? -1 : fcntl(slot.gathered, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) cause = errno;
+  }
+  if (cause != 0) {
+    Release(slot);
+    slotIndex = -1;
+    return Fail(cause);
+  }
+  slot.finalPath = finalPath;
+  PathOf(slot)[0] = '\0';  // nothing on disk is the slot's own to remove
+  slot.state.store(InPlace);
+  return true;
+}
 
 bool CreateStagedTemporary(const std::string& finalPath, unsigned mode, int& fd, int& slotIndex) {
   fd = -1;
@@ -159,34 +308,70 @@ void StageHandle(int slot, uint16_t handle) { Slots[static_cast<size_t>(slot)].h
 
 int StagedSlotOf(uint16_t handle) {
   for (size_t i = 0; i < Slots.size(); ++i)
-    if (Slots[i].state.load() == Armed && Slots[i].handle.load() == handle) return static_cast<int>(i);
+    if (InUse(Slots[i]) && Slots[i].handle.load() == handle) return static_cast<int>(i);
   return -1;
 }
 
 bool CommitStaged(int slotIndex) {
   Slot& slot = Slots[static_cast<size_t>(slotIndex)];
   const bool failed = InjectedCommitFailure();
-  if (failed || rename(PathOf(slot), slot.finalPath.c_str()) != 0) {
+  if (slot.state.load() == InPlace) {
+    const bool written = !failed && WriteOver(slot);
+    const int cause = failed ? ENOSPC : errno;
+    Release(slot);
+    errno = cause;
+    return written;
+  }
+  const bool inRun = NoteInRun(slot.finalPath);
+  if (failed || (!inRun && !SyncFile(PathOf(slot))) || rename(PathOf(slot), slot.finalPath.c_str()) != 0) {
     const int cause = failed ? ENOSPC : errno;
     unlink(PathOf(slot));
     Release(slot);
     errno = cause;
     return false;
   }
+  if (!inRun) SyncFolderOf(slot.finalPath);
   Release(slot);
   return true;
 }
 
+void BeginStagedRun() {
+  std::lock_guard<std::mutex> lock(RunMutex);
+  RunFolders.clear();
+  RunOpen.store(true);
+}
+
+bool EndStagedRun() {
+  std::vector<std::string> folders;
+  {
+    std::lock_guard<std::mutex> lock(RunMutex);
+    RunOpen.store(false);
+    folders.swap(RunFolders);
+  }
+  bool synced = true;
+  int cause = 0;
+  for (const std::string& folder : folders) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || syncfs(fd) != 0) {
+      synced = false;
+      cause = errno;
+    }
+    if (fd >= 0) close(fd);
+  }
+  errno = cause;
+  return synced;
+}
+
 void AbandonStaged(int slotIndex) {
   Slot& slot = Slots[static_cast<size_t>(slotIndex)];
-  unlink(PathOf(slot));
+  if (slot.state.load() == Armed) unlink(PathOf(slot));
   Release(slot);
 }
 
 void AbandonAllStaged() {
   for (size_t i = 0; i < Slots.size(); ++i) {
     const int handle = Slots[i].handle.load();
-    if (!OwnArmed(Slots[i]) || handle < 0) continue;
+    if (!InUse(Slots[i]) || Slots[i].owner.load() != getpid() || handle < 0) continue;
     if (const int fd = HostDescriptor(static_cast<uint16_t>(handle)); fd >= 0) {
       ReleaseHandle(static_cast<uint16_t>(handle));
       close(fd);

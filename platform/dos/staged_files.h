@@ -20,6 +20,10 @@ constexpr int MaxStagedFiles = MaxOpenFiles + MaxWritingThreads + MaxStagedExpor
 // with permissions mode (the creation mask applied). False with errno set when nothing was
 // created: EMFILE when every slot is in use. slot names the temporary from then on.
 bool CreateStagedTemporary(const std::string& finalPath, unsigned mode, int& fd, int& slot);
+// For a folder that takes no new file but holds one that may be written over: fd is a file in
+// memory, and committing the slot writes its bytes over finalPath, but only once the disk has
+// reserved room for all of them; a refusal leaves the file as it was. False with errno set.
+bool StageInPlace(const std::string& finalPath, int& fd, int& slot);
 // The same for a tool's file, as a stream open for writing; the new file's permissions are
 // those fopen gives. nullptr with errno set when nothing was created.
 FILE* CreateStagedStream(const std::string& finalPath, int& slot);
@@ -29,9 +33,15 @@ std::string StagedTemporaryPath(int slot);
 void StageHandle(int slot, uint16_t handle);
 // The slot a DOS handle is staged in, or -1 for a handle written in place.
 int StagedSlotOf(uint16_t handle);
-// Renames the slot's temporary over its final name (the descriptor already closed) and frees
-// the slot; false with errno set, and the temporary removed, when it could not.
+// Renames the slot's temporary over its final name (the descriptor already closed), or writes
+// a slot of StageInPlace over its file, and frees the slot; false with errno set, and the
+// temporary removed, when it could not.
 bool CommitStaged(int slot);
+// Each commit syncs its file before the rename and its folder after it. Between these two, the
+// commits of a run (the frames of one save) leave that to EndStagedRun, which syncs the file
+// systems they went to once; false with errno set when a sync failed. Runs do not nest.
+void BeginStagedRun();
+bool EndStagedRun();
 // Removes the slot's temporary and frees the slot.
 void AbandonStaged(int slot);
 // Closes the DOS handles still staged and removes their temporaries; what an ending program

@@ -8,6 +8,7 @@
 #include "platform/end_program.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/key_buffer.h"
+#include "platform/printable_name.h"
 #include "platform/screen/png_writer.h"
 #include "platform/window_close.h"
 
@@ -63,7 +64,7 @@ void TakeEffectByItself() {
   const ScriptEvent& e = Current();
   if (e.op == ScriptOp::Snap) {
     if (!WriteScreenPng(SnapPath(e.file)))
-      std::fprintf(stderr, "snap failed at line %d: %s\n", e.line, e.file.c_str());
+      std::fprintf(stderr, "snap failed at line %d: %s\n", e.line, PrintableHostName(e.file).c_str());
     Run.done = true;
   } else if (e.op == ScriptOp::Close) {
     RequestWindowClose();

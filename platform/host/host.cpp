@@ -16,6 +16,7 @@
 #include "platform/host/key_buffer.h"
 #include "platform/host/mouse_state.h"
 #include "platform/host/script.h"
+#include "platform/printable_name.h"
 #include "platform/settings.h"
 #include "platform/termination.h"
 #include "platform/window_close.h"
@@ -98,7 +99,7 @@ void HostInit() {
     return;
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) RefuseScript("cannot read script " + path);
+  if (!in) RefuseScript("cannot read script " + PrintableHostName(path));
   std::ostringstream text;
   text << in.rdbuf();
   // Relative snapshots go where the program was started, whatever folders it visits later.

@@ -39,6 +39,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/printable_name.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ struct LineParser {
   std::string& error;
 
   bool Fail(const std::string& why) {
-    error = "script line " + std::to_string(line) + ": " + why;
+    // The reason quotes the line, which may hold anything a terminal would act on.
+    error = "script line " + std::to_string(line) + ": " + PrintableHostName(why);
     return false;
   }
   ScriptEvent& Add(ScriptOp op) {
