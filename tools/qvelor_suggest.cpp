@@ -9,12 +9,10 @@
 
 #include "platform/termination.h"
 #include "tools/printable_name.h"
-#include "tools/suggest_faces.h"
-#include "tools/suggest_features.h"
 #include "tools/suggest_marks.h"
-#include "tools/suggest_modes.h"
 #include "tools/suggest_options.h"
 #include "tools/suggest_project.h"
+#include "tools/suggest_run.h"
 #include "tools/suggest_text.h"
 #include "tools/tool_exit.h"
 
@@ -53,95 +51,16 @@ int ReadPointsText(const std::string& path, const Work& work, std::vector<Contro
   return 0;
 }
 
-// The one face on each picture, or none when either shows none or more than one.
-bool OneFaceEach(const Work& work, FaceLandmarks& a, FaceLandmarks& b) {
-  const std::vector<FaceLandmarks> onStart = FindFaces(work.start);
-  if (onStart.size() != 1) return false;
-  const std::vector<FaceLandmarks> onEnd = FindFaces(work.end);
-  if (onEnd.size() != 1) return false;
-  a = onStart[0];
-  b = onEnd[0];
-  return true;
-}
-
-int SuggestFaces(const Work& work, Suggestion& out) {
-  std::string error;
-  if (!LoadLandmarkModel(work.options.modelPath, error)) return Refuse("--faces: " + PrintableHostName(error));
-  const std::vector<FaceLandmarks> onStart = FindFaces(work.start);
-  const std::vector<FaceLandmarks> onEnd = FindFaces(work.end);
-  if (onStart.empty() || onEnd.empty())
-    return Refuse(std::string("--faces: no face found on the ") + (onStart.empty() ? "start" : "end") +
-                  " picture (--anchored carries a face through points placed by hand)");
-  out = FromFaces(onStart[0], onEnd[0], work.start.width, work.start.height);
-  return 0;
-}
-
-Suggestion Features(const Work& work, const FeatureMatches& matches) {
-  std::vector<Vec2> flow;
-  if (work.options.flow) flow = OpticalFlow(work.start, work.end);
-  return FromMatches(matches, work.options.flow ? &flow : nullptr, work.start.width, work.start.height);
-}
-
-std::string NoMatch(const FeatureMatches& matches) {
-  return std::to_string(matches.start.size()) + " of " + std::to_string(matches.candidates) +
-         " matched details agree, " + std::to_string(FewestMatches) + " are needed";
-}
-
-int SuggestFeatures(const Work& work, Suggestion& out) {
-  const FeatureMatches matches = MatchFeatures(work.start, work.end);
-  if (static_cast<int>(matches.start.size()) < FewestMatches)
-    return Refuse("--features: the pictures do not match as two shots of one subject (" + NoMatch(matches) +
-                  "); --anchored works from three or more points placed by hand");
-  out = Features(work, matches);
-  return 0;
-}
-
-int SuggestAnchored(const Work& work, Suggestion& out) {
-  std::vector<FaceLandmarks> onStart, onEnd;
-  std::string ignored;
-  // Without the model the grid still fills the picture: a face only adds detail.
-  if (LoadLandmarkModel(work.options.modelPath, ignored)) {
-    onStart = FindFaces(work.start);
-    if (onStart.empty()) onEnd = FindFaces(work.end);
-  }
-  std::string error;
-  if (!FromAnchors(work.kept, onStart.empty() ? nullptr : &onStart[0], onEnd.empty() ? nullptr : &onEnd[0],
-                   work.start.width, work.start.height, out, error))
-    return Refuse(error);
-  return 0;
-}
-
-int SuggestAutomatic(const Work& work, Suggestion& out) {
-  std::string modelError;
-  FaceLandmarks a, b;
-  if (LoadLandmarkModel(work.options.modelPath, modelError) && OneFaceEach(work, a, b)) {
-    out = FromFaces(a, b, work.start.width, work.start.height);
-    return 0;
-  }
-  const FeatureMatches matches = MatchFeatures(work.start, work.end);
-  if (static_cast<int>(matches.start.size()) >= FewestMatches) {
-    out = Features(work, matches);
-    return 0;
-  }
-  std::string why = modelError.empty() ? "the pictures do not show one face each" : PrintableHostName(modelError);
-  return Refuse(why + ", and they do not match as two shots of one subject (" + NoMatch(matches) +
-                "); place three or more points by hand (the eyes and the mouth) and use --anchored");
-}
-
 int Suggest(Work& work) {
   const SuggestOptions& options = work.options;
-  Suggestion found;
-  int status = 0;
-  switch (options.mode) {
-    case SuggestMode::Faces: status = SuggestFaces(work, found); break;
-    case SuggestMode::Features: status = SuggestFeatures(work, found); break;
-    case SuggestMode::Anchored: status = SuggestAnchored(work, found); break;
-    case SuggestMode::Automatic: status = SuggestAutomatic(work, found); break;
-  }
-  if (status != 0) return status;
-  const size_t room = static_cast<size_t>(options.maxPoints) - work.kept.size();
-  work.added = ComposePoints(work.kept, found.found, found.fill, work.start.width, work.start.height, room);
-  if (work.added.empty()) return Refuse("no point could be suggested inside the pictures");
+  SuggestRequest request;
+  request.mode = options.mode;
+  request.modelPath = options.modelPath;
+  request.flow = options.flow;
+  request.kept = work.kept;
+  request.room = static_cast<size_t>(options.maxPoints) - work.kept.size();
+  std::string error;
+  if (!SuggestPoints(work.start, work.end, request, work.added, error)) return Refuse(error);
   return 0;
 }
 
