@@ -11,6 +11,8 @@
 inline constexpr int LandmarkCount = 68;
 using FaceLandmarks = std::array<Vec2, LandmarkCount>;  // in the numbering of the 68-point model
 
+// Where Debian's libdlib-data puts the model.
+inline constexpr const char* DefaultLandmarkModel = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
 // The package that brings the model, for the refusal when it is missing.
 inline constexpr const char* LandmarkModelPackage = "libdlib-data";
 
@@ -23,3 +25,6 @@ std::vector<FaceLandmarks> FindFaces(const Picture& picture);
 // The landmarks' indices along the jaw line, from ear to ear.
 inline constexpr int JawFirst = 0;
 inline constexpr int JawLast = 16;
+// The six landmarks around each eye, the one on the picture's left first.
+inline constexpr int LeftEyeFirst = 36;
+inline constexpr int RightEyeFirst = 42;

@@ -3,6 +3,8 @@
 // The command line of qvelor-suggest.
 #include <string>
 
+#include "tools/suggest_faces.h"
+
 enum class SuggestMode { Automatic, Faces, Features, Anchored };
 
 struct SuggestOptions {
@@ -14,7 +16,7 @@ struct SuggestOptions {
   std::string marksPath;
   std::string textPath;      // --text: the points also written as text
   std::string fromTextPath;  // --from-text: the points taken from text instead
-  std::string modelPath = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+  std::string modelPath = DefaultLandmarkModel;
   bool flow = false;  // --features: fill the room between the matches along the optical flow
   bool quiet = false;
   bool help = false;
