@@ -209,19 +209,28 @@ TEST_F(SuggestTool, AnchoredKeepsTheAnchorsAndCarriesTheFace) {
   EXPECT_NEAR(static_cast<double>(c.startBlend), 0.1, 1e-9);
   EXPECT_NEAR(static_cast<double>(c.endBlend), 0.9, 1e-9);
   // The anchors' affine map carries the face: the suggested pairs follow it, to the rounding of
-  // a start position to its pixel (half a pixel's diagonal) as the map enlarges it.
+  // a start position to its pixel (half a pixel's diagonal) as the map enlarges it; only where
+  // the map takes the border off the picture does a pair hold it on the border instead.
   std::vector<Vec2> from, to;
   for (const ControlPoint& a : anchors) {
     from.push_back({static_cast<double>(a.startX), static_cast<double>(a.startY)});
     to.push_back({static_cast<double>(a.endX), static_cast<double>(a.endY)});
   }
-  PlaneMap map;
-  ASSERT_TRUE(FitAffine(from, to, map));
+  PlaneMap forward, backward;
+  ASSERT_TRUE(FitAffine(from, to, forward));
+  ASSERT_TRUE(FitAffine(to, from, backward));
+  auto onBorder = [](int x, int y) { return x == 0 || y == 0 || x == 319 || y == 239; };
+  bool topHeld = false;
   for (int i = 4; i <= c.pointCount; ++i) {
     const ControlPoint& p = c.points[i];
-    const Vec2 e = ApplyMap(map, {static_cast<double>(p.startX), static_cast<double>(p.startY)});
-    EXPECT_LT(Distance(e, {static_cast<double>(p.endX), static_cast<double>(p.endY)}), 2.0) << i;
+    const Vec2 s{static_cast<double>(p.startX), static_cast<double>(p.startY)};
+    const Vec2 e{static_cast<double>(p.endX), static_cast<double>(p.endY)};
+    const bool follows = Distance(ApplyMap(forward, s), e) < 2.0 || Distance(ApplyMap(backward, e), s) < 1.0;
+    const bool held = onBorder(p.startX, p.startY) && onBorder(p.endX, p.endY);
+    EXPECT_TRUE(follows || held) << i << ": " << p.startX << "," << p.startY << " -> " << p.endX << "," << p.endY;
+    topHeld = topHeld || (held && p.startY == 0 && p.endY == 0 && !follows);
   }
+  EXPECT_TRUE(topHeld);  // the affine map lifts the top edge of the face off the cat's picture
 }
 
 TEST_F(SuggestTool, NoModeFitsAFaceAndACatWithoutAnchors) {
@@ -386,16 +395,16 @@ TEST_F(SuggestTool, ProjectsOfEveryModeRenderAndLoadInTheProgram) {
     PngImage screen;
     ASSERT_TRUE(ReadPng((dir_ / "loaded.png").string(), screen)) << c.mode;
     // The start picture is on the screen, so the pictures were found and admitted: a pixel
-    // clear of every mark shows it (within the few levels the screen's colours round away).
+    // clear of every mark shows it (within the levels the screen's pixel format rounds away).
     int x = 2, y = 2;
     while (std::any_of(points.begin(), points.end(),
                        [&](const ControlPoint& p) { return std::abs(p.startX - x) < 3 && std::abs(p.startY - y) < 4; }))
       x += 5;
     const uint8_t* pixel = &c.start.rgb[(static_cast<size_t>(y) * c.start.width + x) * 3];
     const Rgb shown = screen.At(x, 28 + y);
-    EXPECT_NEAR(shown.r, pixel[0], 3) << c.mode;
-    EXPECT_NEAR(shown.g, pixel[1], 3) << c.mode;
-    EXPECT_NEAR(shown.b, pixel[2], 3) << c.mode;
+    EXPECT_NEAR(shown.r, pixel[0], 8) << c.mode;
+    EXPECT_NEAR(shown.g, pixel[1], 8) << c.mode;
+    EXPECT_NEAR(shown.b, pixel[2], 8) << c.mode;
     for (size_t i = 0; i < points.size(); ++i) {
       const ControlPoint& p = points[i];
       EXPECT_TRUE(MarkedAt(screen, p.startX, p.startY)) << c.mode << " point " << i + 1 << " start";

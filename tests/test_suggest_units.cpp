@@ -253,8 +253,19 @@ TEST(SuggestModes, AnchorsNeedThreePositionsOffOneLine) {
     EXPECT_NEAR(out.found.start[k].x, face[k].x - 10, 1e-6);
     EXPECT_NEAR(out.found.start[k].y, face[k].y, 1e-6);
   }
+  // The fill follows the anchors' shift, but on the right border, which it would push off the
+  // picture: there the border holds.
   ASSERT_FALSE(out.fill.start.empty());
-  for (size_t i = 0; i < out.fill.start.size(); ++i) EXPECT_NEAR(out.fill.end[i].x - out.fill.start[i].x, 10, 1e-6);
+  int held = 0;
+  for (size_t i = 0; i < out.fill.start.size(); ++i) {
+    const double shift = out.fill.end[i].x - out.fill.start[i].x;
+    if (out.fill.start[i].x > 309 && out.fill.end[i].x == 319) {
+      ++held;
+      continue;
+    }
+    EXPECT_NEAR(shift, 10, 1e-6) << out.fill.start[i].x << "," << out.fill.start[i].y;
+  }
+  EXPECT_GT(held, 0);
 }
 
 }  // namespace

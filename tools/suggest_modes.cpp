@@ -62,22 +62,44 @@ void AddMapped(const std::vector<Vec2>& starts, const PlaneMap& map, PairList& o
 
 bool Inside(Vec2 p, int width, int height) { return p.x >= 0 && p.y >= 0 && p.x <= width - 1 && p.y <= height - 1; }
 
+Vec2 OntoPicture(Vec2 p, int width, int height) {
+  return {std::clamp(p.x, 0.0, width - 1.0), std::clamp(p.y, 0.0, height - 1.0)};
+}
+
+// One side of the fill: border and grid positions on one picture, clear of taken, each paired
+// through map with a position on the other. With holdBorder, a border position whose partner
+// leaves the picture is paired with the nearest pixel on the picture instead: so the border
+// holds, and no zone near it samples beyond the picture's edge (which smears its outer rows
+// into stripes). Without it such a pair is left out later, as the map says nothing there.
+PairList OneSide(const std::vector<Vec2>& taken, const PlaneMap& map, bool holdBorder, int width, int height) {
+  const double cell = CellSize(width, height);
+  PairList side;
+  const std::vector<Vec2> border = BorderRing(width, height, BorderPerSide, taken, cell * 0.5);
+  for (Vec2 p : border) {
+    side.start.push_back(p);
+    const Vec2 partner = ApplyMap(map, p);
+    side.end.push_back(holdBorder ? OntoPicture(partner, width, height) : partner);
+  }
+  std::vector<Vec2> all = taken;
+  all.insert(all.end(), border.begin(), border.end());
+  AddMapped(GridFill(width, height, GridColumns, GridRows, all, cell * 0.6), map, side);
+  return side;
+}
+
 // The fill on both pictures: grid and border on the start picture carried forward, then, where
 // the map widens the picture and those leave room on the end picture, grid and border there
 // carried back. taken: the found pairs and any kept ones.
-void AddFill(const PairList& taken, const PlaneMap& forward, const PlaneMap& backward, int width, int height,
-             PairList& out) {
-  PairList ahead;
-  AddMapped(FillStarts(taken.start, width, height), forward, ahead);
+void AddFill(const PairList& taken, const PlaneMap& forward, const PlaneMap& backward, bool holdBorder, int width,
+             int height, PairList& out) {
+  const PairList ahead = OneSide(taken.start, forward, holdBorder, width, height);
   std::vector<Vec2> takenEnds = taken.end;
   for (size_t i = 0; i < ahead.start.size(); ++i)
     if (Inside(ahead.end[i], width, height)) takenEnds.push_back(ahead.end[i]);
   out.start.insert(out.start.end(), ahead.start.begin(), ahead.start.end());
   out.end.insert(out.end.end(), ahead.end.begin(), ahead.end.end());
-  for (Vec2 e : FillStarts(takenEnds, width, height)) {
-    out.start.push_back(ApplyMap(backward, e));
-    out.end.push_back(e);
-  }
+  const PairList back = OneSide(takenEnds, backward, holdBorder, width, height);
+  out.start.insert(out.start.end(), back.end.begin(), back.end.end());
+  out.end.insert(out.end.end(), back.start.begin(), back.start.end());
 }
 
 }  // namespace
@@ -93,7 +115,7 @@ Suggestion FromFaces(const FaceLandmarks& start, const FaceLandmarks& end, int w
   PairList taken = out.found;
   taken.start.insert(taken.start.end(), out.fill.start.begin(), out.fill.start.end());
   taken.end.insert(taken.end.end(), out.fill.end.begin(), out.fill.end.end());
-  AddFill(taken, forward, backward, width, height, out.fill);
+  AddFill(taken, forward, backward, false, width, height, out.fill);
   return out;
 }
 
@@ -115,7 +137,7 @@ Suggestion FromMatches(const FeatureMatches& matches, const std::vector<Vec2>* f
     return out;
   }
   AddFill(out.found, SmoothMap(out.found.start, out.found.end, FillSmoothing),
-          SmoothMap(out.found.end, out.found.start, FillSmoothing), width, height, out.fill);
+          SmoothMap(out.found.end, out.found.start, FillSmoothing), false, width, height, out.fill);
   return out;
 }
 
@@ -147,6 +169,8 @@ bool FromAnchors(const std::vector<ControlPoint>& anchors, const FaceLandmarks* 
   PairList taken = out.found;
   taken.start.insert(taken.start.end(), from.begin(), from.end());
   taken.end.insert(taken.end.end(), to.begin(), to.end());
-  AddFill(taken, forward, backward, width, height, out.fill);
+  // Anchors placed by hand pair different subjects: their map leaves the picture at its edges
+  // more often than not.
+  AddFill(taken, forward, backward, true, width, height, out.fill);
   return true;
 }

@@ -23,6 +23,7 @@ Suggestion FromFaces(const FaceLandmarks& start, const FaceLandmarks& end, int w
 Suggestion FromMatches(const FeatureMatches& matches, const std::vector<Vec2>* flow, int width, int height);
 // The anchors (at least 3, not on one line) map the start picture onto the end picture; a face
 // on the start picture is carried forward through that map, else one on the end picture back.
+// The border holds where the map would take it off the picture.
 // False with a reason when the anchors define no map.
 bool FromAnchors(const std::vector<ControlPoint>& anchors, const FaceLandmarks* startFace,
                  const FaceLandmarks* endFace, int width, int height, Suggestion& out, std::string& error);
