@@ -56,8 +56,11 @@ void CommandLine(std::string_view line) {
     return;
   }
   if (options.help || options.version) return;
-  if (options.projectPath.empty() && words.size() < 2) __builtin_trap();
+  // What the parser promises the tool: a project, a room within the table, no mode beside
+  // points taken from text.
+  if (options.projectPath.empty()) __builtin_trap();
   if (options.maxPoints < 1 || options.maxPoints > MaxPoints) __builtin_trap();
+  if (!options.fromTextPath.empty() && options.mode != SuggestMode::Automatic) __builtin_trap();
 }
 
 }  // namespace

@@ -330,6 +330,7 @@ TEST_F(SuggestTool, RefusalsAndUsageErrors) {
       {{"P.QVX", "--from-text", "bad.txt"}, 1, "bad.txt: line 1: 7 fields are needed"},
       {{"P.QVX", "--from-text", "wide.txt"}, 1, "wide.txt: point 1 lies outside the 320 x 240 pictures"},
       {{"P.QVX", "--from-text", "no.txt"}, 1, "no.txt: no such file"},
+      {{"P.QVX", "--from-text", "/dev/null"}, 1, "/dev/null: is not a regular file"},
       {{"P.QVX", "--keep", "--max", "2", "--features"}, 1, "holds 2 points already; --max 2 leaves no room"},
       {{"P.QVX", "--from-text", "bad\x1b]0;x\x07.txt"}, 1, "bad\\x1b]0;x\\x07.txt: no such file"},
   };

@@ -103,6 +103,7 @@ TEST(SuggestOptions, CommandLines) {
       {{"--version"}, ""},
       {{}, "a project is needed"},
       {{"a.qvx", "b.qvx"}, "only one project (b.qvx)"},
+      {{""}, "the project's name is empty"},
       {{"p.qvx", "--faces", "--features"}, "--features: only one of --faces, --features and --anchored"},
       {{"p.qvx", "--max", "0"}, "--max 0: a number 1 ... 250"},
       {{"p.qvx", "--max", "251"}, "--max 251: a number 1 ... 250"},

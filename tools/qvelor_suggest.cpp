@@ -35,7 +35,9 @@ struct Work {
 int ReadPointsText(const std::string& path, const Work& work, std::vector<ControlPoint>& points) {
   const std::string shown = PrintableHostName(path);
   std::error_code code;
-  if (!fs::is_regular_file(path, code)) return Refuse(shown + ": no such file");
+  if (!fs::exists(path, code)) return Refuse(shown + ": no such file");
+  // A pipe with no writer would wait for ever, a device give endless bytes.
+  if (!fs::is_regular_file(path, code)) return Refuse(shown + ": is not a regular file");
   std::ifstream in(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) return Refuse(shown + ": cannot be read");

@@ -134,6 +134,10 @@ bool ParseSuggestOptions(int argc, const char* const* argv, SuggestOptions& opti
     error = projects.empty() ? "a project is needed" : "only one project (" + PrintableHostName(projects[1]) + ")";
     return false;
   }
+  if (projects[0].empty()) {
+    error = "the project's name is empty";
+    return false;
+  }
   options.projectPath = projects[0];
   if (!options.fromTextPath.empty() && options.mode != SuggestMode::Automatic) {
     error = "--from-text takes the points from the file; no mode goes with it";
