@@ -17,7 +17,7 @@ install(CODE "
   message(STATUS \"Installing: \${link} -> ${QV_PROGRAM_LINK}\")
   file(CREATE_LINK \"${QV_PROGRAM_LINK}\" \"\${link}\" SYMBOLIC)")
 
-set(QV_TOOL_TARGETS qvelor-render)
+set(QV_TOOL_TARGETS qvelor-render qvelor-suggest)
 if(TARGET qvelor-import)
   list(APPEND QV_TOOL_TARGETS qvelor-import)
 endif()
@@ -29,7 +29,7 @@ install(FILES data/quintavelorn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/app
 install(FILES data/org.quintavelorn.Quintavelorn.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${QV_ICON_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         FILES_MATCHING PATTERN "*.png")
-set(QV_MAN_PAGES docs/man/qvelor.1 docs/man/qvelor-render.1)
+set(QV_MAN_PAGES docs/man/qvelor.1 docs/man/qvelor-render.1 docs/man/qvelor-suggest.1)
 if(TARGET qvelor-import)
   list(APPEND QV_MAN_PAGES docs/man/qvelor-import.1)
 endif()

@@ -258,6 +258,24 @@ void OwnerRecordSeeds(const fs::path& folder) {
   Write(folder / "huge-pid.txt", "99999999999999999999 1 boot pid:[1]\n");
 }
 
+// ---- Suggestion tool: a points text, or a command line -----------------------------------
+
+void SuggestSeeds(const fs::path& folder) {
+  Write(folder / "text.bin", std::string(1, '\x00') +
+                                 "# sx sy ex ey radius t0 t1\n10 20 30 40 25 0.0000 1.0000\r\n\n"
+                                 "319 239 0 0 80 0.2500 0.7500\n");
+  Write(folder / "text-bad.bin", std::string(1, '\x00') + "1 2 3 4 5 0.6 0.5\n1 2\n");
+  // The words of a command line, each after a zero byte but the first.
+  auto line = [](std::vector<std::string> words) {
+    std::string out(1, '\x01');
+    for (size_t i = 0; i < words.size(); ++i) out += (i > 0 ? std::string(1, '\0') : "") + words[i];
+    return out;
+  };
+  Write(folder / "args.bin", line({"P.QVX", "--faces", "-o", "OUT.QVX", "--keep", "--max", "40", "--marks", "m.png"}));
+  Write(folder / "args-text.bin", line({"P.QVX", "--from-text", "t.txt", "--text", "u.txt", "--quiet"}));
+  Write(folder / "args-bad.bin", line({"--features", "--flow", "--anchored", "P.QVX", "--max"}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,7 +291,7 @@ int main(int argc, char** argv) {
                  {"help", HelpSeeds},       {"dos_paths", DosPathSeeds},     {"selector", SelectorSeeds},
                  {"import", ImportSeeds},   {"render_options", RenderOptionsSeeds},
                  {"import_options", ImportOptionsSeeds}, {"settings", SettingsSeeds},
-                 {"owner_record", OwnerRecordSeeds}};
+                 {"owner_record", OwnerRecordSeeds}, {"suggest", SuggestSeeds}};
   for (const Target& t : targets) {
     std::error_code error;
     fs::create_directories(out / t.name, error);

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
           libvips-dev libgif-dev libimagequant-dev
           libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
+          libdlib-dev libdlib-data libopencv-core-dev libopencv-imgproc-dev
+          libopencv-features2d-dev libopencv-calib3d-dev libopencv-video-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux)
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libclang-rt-14-dev llvm ffmpeg desktop-file-utils appstream man-db util-linux strace)

@@ -331,7 +331,7 @@ TEST_F(ImportTool, RefusalsAndUsageErrors) {
       {{"good.png"}, 2, "two pictures are needed"},
       {{"a", "b", "c"}, 2, "only two pictures can be imported (c)"},
       {{"a", "b", "--size", "big"}, 2, "--size big: WIDTHxHEIGHT in pixels"},
-      {{"a", "b", "--fit", "stretch"}, 2, "--fit stretch: crop or pad"},
+      {{"a", "b", "--fit", "stretch"}, 2, "--fit stretch: crop, pad or face"},
       {{"a", "b", "--names", "one"}, 2, "--names one: two DOS file names"},
       {{"a", "b", "--names", "same,SAME"}, 2, "--names same,SAME: the two pictures need different names"},
       {{"a", "b", "--project", "x/p.qvx"}, 2, "--project x/p.qvx: a DOS file name"},

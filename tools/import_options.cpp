@@ -47,8 +47,9 @@ bool ParseGivenName(const std::string& text, const std::string& defaultExtension
 }
 
 const char* ImportUsage() {
-  return "usage: qvelor-import START_IMAGE END_IMAGE [-o DIR] [--size WxH] [--fit crop|pad]\n"
-         "                     [--names A,B] [--project NAME.QVX] [--force] [--quiet]\n"
+  return "usage: qvelor-import START_IMAGE END_IMAGE [-o DIR] [--size WxH]\n"
+         "                     [--fit crop|pad|face] [--names A,B] [--project NAME.QVX]\n"
+         "                     [--points faces|features|auto] [--model FILE] [--force] [--quiet]\n"
          "\n"
          "Brings two pictures of any common format (JPEG, PNG, WebP, TIFF, the first frame of\n"
          "a GIF, BMP of any depth) into the form Quintavelorn admits: two 24-bit bitmaps of\n"
@@ -62,6 +63,9 @@ const char* ImportUsage() {
          "  --fit crop      fill the size and cut off what overflows, keeping the most\n"
          "                  interesting part (default)\n"
          "  --fit pad       fit the whole picture in and fill the rest with black\n"
+         "  --fit face      crop both pictures so that the eyes lie at the same place in\n"
+         "                  both, at the same scale; the default when each picture shows\n"
+         "                  a face\n"
          "  --names A,B     the two file names, DOS 8.3 names (.BMP added when there is no\n"
          "                  extension); by default the input names cut to 8 characters and\n"
          "                  upper-cased, the end one numbered when they would be the same\n"
@@ -71,6 +75,11 @@ const char* ImportUsage() {
          "                  English) and qvelor-render open it. It names the pictures\n"
          "                  by their full DOS paths on C:, the host root, as the\n"
          "                  program's default drives reach them\n"
+         "  --points MODE   with --project: suggest the project's points as qvelor-suggest\n"
+         "                  does, MODE faces, features or auto (faces when each picture\n"
+         "                  shows one face, else features when they match)\n"
+         "  --model FILE    the 68-landmark model for faces (default: the one of Debian's\n"
+         "                  libdlib-data, /usr/share/dlib/shape_predictor_68_face_landmarks.dat)\n"
          "  --force         overwrite files that are already there\n"
          "  --quiet         do not name the written files\n"
          "  --help          this text\n"
@@ -94,7 +103,8 @@ bool ParseImportOptions(int argc, char** argv, ImportOptions& options, std::stri
       options.force = true;
     } else if (arg == "--quiet" || arg == "-q") {
       options.quiet = true;
-    } else if (arg == "-o" || arg == "--size" || arg == "--fit" || arg == "--names" || arg == "--project") {
+    } else if (arg == "-o" || arg == "--size" || arg == "--fit" || arg == "--names" || arg == "--project" ||
+               arg == "--points" || arg == "--model") {
       if (i + 1 >= argc) {
         error = arg + " needs a value";
         return false;
@@ -113,11 +123,22 @@ bool ParseImportOptions(int argc, char** argv, ImportOptions& options, std::stri
           return false;
         }
       } else if (arg == "--fit") {
-        if (text != "crop" && text != "pad") {
-          error = "--fit " + shown + ": crop or pad";
+        if (text != "crop" && text != "pad" && text != "face") {
+          error = "--fit " + shown + ": crop, pad or face";
           return false;
         }
-        options.fit = text == "crop" ? FitMode::Crop : FitMode::Pad;
+        options.fit = text == "crop" ? FitMode::Crop : text == "pad" ? FitMode::Pad : FitMode::Face;
+        options.fitGiven = true;
+      } else if (arg == "--points") {
+        if (text != "faces" && text != "features" && text != "auto") {
+          error = "--points " + shown + ": faces, features or auto";
+          return false;
+        }
+        options.points = text == "faces" ? ImportPoints::Faces
+                         : text == "features" ? ImportPoints::Features
+                                              : ImportPoints::Automatic;
+      } else if (arg == "--model") {
+        options.modelPath = text;
       } else if (arg == "--names") {
         const size_t comma = text.find(',');
         if (comma == std::string::npos ||
@@ -149,6 +170,10 @@ bool ParseImportOptions(int argc, char** argv, ImportOptions& options, std::stri
   if (pictures.size() != 2) {
     error = pictures.size() < 2 ? "two pictures are needed, the start image and the end image"
                                 : "only two pictures can be imported (" + PrintableHostName(pictures[2]) + ")";
+    return false;
+  }
+  if (options.points != ImportPoints::None && options.projectName.empty()) {
+    error = "--points needs --project: the points go into the project";
     return false;
   }
   options.startPath = pictures[0];

@@ -3,7 +3,9 @@
 // The command line of qvelor-import.
 #include <string>
 
-enum class FitMode { Crop, Pad };
+enum class FitMode { Crop, Pad, Face };
+// Points suggested for the project, as qvelor-suggest suggests them.
+enum class ImportPoints { None, Faces, Features, Automatic };
 
 struct ImportOptions {
   std::string startPath;  // host paths of the two pictures
@@ -12,6 +14,9 @@ struct ImportOptions {
   int width = 320;  // the size at which both pictures sit side by side on the default screen
   int height = 240;
   FitMode fit = FitMode::Crop;
+  bool fitGiven = false;  // without --fit, two pictures that each show a face are fitted by it
+  ImportPoints points = ImportPoints::None;
+  std::string modelPath;  // empty: the default landmark model
   std::string startName;  // 8.3 names chosen with --names, upper case; empty: from the inputs
   std::string endName;
   std::string projectName;  // 8.3, upper case; empty: no project

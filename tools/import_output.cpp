@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/import_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -90,12 +91,13 @@ bool ReachableBitmap(const std::string& dosPath, int width, int height) {
 }
 
 bool WriteImportProject(const OutputFile& out, const std::string& startDosPath, const std::string& endDosPath,
-                        std::string& reason) {
+                        const std::vector<ControlPoint>& points, std::string& reason) {
   auto fresh = std::make_unique<AppState>();  // the defaults of a new project
   AppState& project = *fresh;
   project.images[1].fileName = startDosPath;
   project.images[2].fileName = endDosPath;
-  project.pointCount = 0;
+  project.pointCount = static_cast<uint16_t>(std::min<size_t>(points.size(), MaxPoints));
+  std::copy(points.begin(), points.begin() + project.pointCount, project.points.begin() + 1);
   const std::vector<uint8_t> bytes = EncodeProject(project);
   StagedFile file;
   if (!file.Open(out.hostPath, reason)) return false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
+
 // One file to write, as the program's DOS view and the host see it.
 struct OutputFile {
   std::string dosPath;   // C:\...\FACE.BMP, what a project stores
@@ -23,6 +25,6 @@ bool WritePictureBmp(const OutputFile& out, int width, int height, const std::ve
                      std::string& reason);
 // True when the program, given dosPath, opens a bitmap of this size.
 bool ReachableBitmap(const std::string& dosPath, int width, int height);
-// Writes a project that names both pictures, with no points and the default options.
+// Writes a project that names both pictures, with these points and the default options.
 bool WriteImportProject(const OutputFile& out, const std::string& startDosPath, const std::string& endDosPath,
-                        std::string& reason);
+                        const std::vector<ControlPoint>& points, std::string& reason);

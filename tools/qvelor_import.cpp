@@ -12,11 +12,14 @@
 #include "platform/dos/drives.h"
 #include "platform/settings.h"
 #include "platform/termination.h"
+#include "tools/import_face_fit.h"
 #include "tools/import_names.h"
 #include "tools/import_options.h"
 #include "tools/import_output.h"
 #include "tools/picture_loader.h"
 #include "tools/printable_name.h"
+#include "tools/suggest_faces.h"
+#include "tools/suggest_run.h"
 #include "tools/tool_exit.h"
 
 namespace {
@@ -51,15 +54,74 @@ int PlanOutputs(const ImportOptions& options, const std::string& dosFolder, std:
   return 0;
 }
 
-int LoadPicture(const std::string& path, const ImportOptions& options, std::vector<uint8_t>& rgb) {
+int LoadPicture(const std::string& path, int width, int height, FitMode fit, std::vector<uint8_t>& rgb) {
   std::error_code code;
   if (fs::is_directory(path, code)) return Refuse(PrintableHostName(path) + ": is a folder");
   if (!fs::exists(path, code)) return Refuse(PrintableHostName(path) + ": no such file");
   // A pipe with no writer would wait for ever, a device give endless bytes.
   if (!fs::is_regular_file(path, code)) return Refuse(PrintableHostName(path) + ": is not a regular file");
   std::string reason;
-  if (!LoadFittedPicture(path, options.width, options.height, options.fit, rgb, reason))
+  if (!LoadFittedPicture(path, width, height, fit, rgb, reason))
     return Refuse(PrintableHostName(path) + ": " + PrintableHostName(reason));
+  return 0;
+}
+
+std::string ModelPath(const ImportOptions& options) {
+  return options.modelPath.empty() ? DefaultLandmarkModel : options.modelPath;
+}
+
+// The face fit cuts from a picture read at four times the size (at most 2048 pixels a side),
+// so that a face far smaller than the photo still keeps its detail.
+void WorkSize(const ImportOptions& options, int& width, int& height) {
+  const double scale = std::min(4.0, 2048.0 / std::max(options.width, options.height));
+  width = static_cast<int>(options.width * scale);
+  height = static_cast<int>(options.height * scale);
+}
+
+// The pictures fitted by their faces: 0 with both done, -1 when they cannot be (the caller
+// fits them otherwise), or the exit status after a refusal of --fit face.
+int LoadByFaces(const ImportOptions& options, std::array<std::vector<uint8_t>, 2>& pixels) {
+  const bool asked = options.fit == FitMode::Face;
+  std::string error;
+  if (!LoadLandmarkModel(ModelPath(options), error)) return asked ? Refuse("--fit face: " + PrintableHostName(error)) : -1;
+  const std::array<const std::string*, 2> paths = {&options.startPath, &options.endPath};
+  std::array<Picture, 2> work;
+  std::array<std::vector<FaceLandmarks>, 2> faces;
+  for (int n = 0; n < 2; ++n) {
+    WorkSize(options, work[n].width, work[n].height);
+    if (const int status = LoadPicture(*paths[n], work[n].width, work[n].height, FitMode::Pad, work[n].rgb); status != 0)
+      return status;
+    faces[n] = FindFaces(work[n]);
+    if (faces[n].empty()) return asked ? Refuse(PrintableHostName(*paths[n]) + ": --fit face finds no face on it") : -1;
+  }
+  for (int n = 0; n < 2; ++n) pixels[n] = FitFace(work[n], faces[n][0], options.width, options.height);
+  return 0;
+}
+
+int LoadPair(const ImportOptions& options, std::array<std::vector<uint8_t>, 2>& pixels) {
+  // Without --fit, two portraits are fitted by their faces: the attention crop cut brows or
+  // whole faces off at 320 x 240.
+  if (options.fit == FitMode::Face || !options.fitGiven) {
+    const int status = LoadByFaces(options, pixels);
+    if (status >= 0) return status;
+  }
+  const FitMode fit = options.fit == FitMode::Face ? FitMode::Crop : options.fit;
+  if (const int status = LoadPicture(options.startPath, options.width, options.height, fit, pixels[0]); status != 0)
+    return status;
+  return LoadPicture(options.endPath, options.width, options.height, fit, pixels[1]);
+}
+
+int SuggestImportPoints(const ImportOptions& options, const std::array<std::vector<uint8_t>, 2>& pixels,
+                        std::vector<ControlPoint>& points) {
+  if (options.points == ImportPoints::None) return 0;
+  const Picture start{options.width, options.height, pixels[0]}, end{options.width, options.height, pixels[1]};
+  SuggestRequest request;
+  request.mode = options.points == ImportPoints::Faces      ? SuggestMode::Faces
+                 : options.points == ImportPoints::Features ? SuggestMode::Features
+                                                            : SuggestMode::Automatic;
+  request.modelPath = ModelPath(options);
+  std::string error;
+  if (!SuggestPoints(start, end, request, points, error)) return Refuse("--points: " + error + "; nothing written");
   return 0;
 }
 
@@ -99,10 +161,12 @@ int Import(const ImportOptions& options) {
     return Refuse("output folder " + PrintableHostName(options.outputDir) +
                   ": its DOS path is too long for a project to name the pictures");
 
-  // Both are read before anything is written: a picture that fails leaves the folder as it was.
+  // Both are read, and the points suggested, before anything is written: a picture that fails
+  // leaves the folder as it was.
   std::array<std::vector<uint8_t>, 2> pixels;
-  if (const int status = LoadPicture(options.startPath, options, pixels[0]); status != 0) return status;
-  if (const int status = LoadPicture(options.endPath, options, pixels[1]); status != 0) return status;
+  if (const int status = LoadPair(options, pixels); status != 0) return status;
+  std::vector<ControlPoint> points;
+  if (const int status = SuggestImportPoints(options, pixels, points); status != 0) return status;
 
   for (int n = 0; n < 2; ++n) {
     std::string reason;
@@ -117,7 +181,7 @@ int Import(const ImportOptions& options) {
                       PrintableName(plan[n].file.dosPath) + "; no project written");
     }
     std::string reason;
-    if (!WriteImportProject(plan[2].file, plan[0].file.dosPath, plan[1].file.dosPath, reason))
+    if (!WriteImportProject(plan[2].file, plan[0].file.dosPath, plan[1].file.dosPath, points, reason))
       return Refuse(reason);
     if (!options.quiet) std::printf("%s\n", plan[2].shown.c_str());
   }
