@@ -8,7 +8,12 @@
 #include "files/bmp_file.h"
 
 // A value of the engine's 6-byte real format, held in extended precision after rounding.
+#ifdef __EMSCRIPTEN__
+#include "morph/real_wasm.h"  // wasm has no x87: its extended rounding, emulated
+using Real = X87Real;
+#else
 using Real = long double;
+#endif
 
 constexpr int MaxPoints = 250;
 

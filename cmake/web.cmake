@@ -67,8 +67,7 @@ add_library(qvlogic STATIC ${QV_LOGIC_SOURCES})
 target_link_libraries(qvlogic PUBLIC qvplatform)
 
 # Both programs start with the same memory the native one maps, grown as the frame store needs.
-set(QV_WEB_LINK -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=2GB -sEXIT_RUNTIME=1
-    -sENVIRONMENT_MAY_BE_WEB=1)
+set(QV_WEB_LINK -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=2GB -sEXIT_RUNTIME=1)
 
 # Headless under node: every setting from the environment, the host's files as they are.
 add_executable(qvelor-node ${CMAKE_SOURCE_DIR}/${QV_WEB_NODE_MAIN})
@@ -76,3 +75,9 @@ target_link_libraries(qvelor-node PRIVATE qvlogic)
 target_link_options(qvelor-node PRIVATE ${QV_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
   --pre-js ${CMAKE_SOURCE_DIR}/web/node_env.js)
 set_target_properties(qvelor-node PROPERTIES SUFFIX ".js" LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/node_env.js)
+
+# The program's folder holds its help texts and the sample pair, as natively.
+foreach(asset qvelor.txt qveloren.txt FACE.BMP CAT.BMP)
+  add_custom_command(TARGET qvelor-node POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/assets/${asset} ${CMAKE_BINARY_DIR}/${asset})
+endforeach()

@@ -6,6 +6,9 @@
 
 #include "files/frame_store.h"
 #include "morph/real48.h"
+#ifdef __EMSCRIPTEN__
+#include "morph/falloff_table.h"
+#endif
 
 namespace {
 
@@ -38,10 +41,17 @@ void Sample(uint32_t imageOffset, int32_t x, int32_t y, uint8_t& red, uint8_t& g
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The x87's cos is not wasm's: the table the native build computes is taken as it is.
+void FillFalloffTable() {
+  for (int i = 0; i <= 200; ++i) App.falloff[i] = FalloffTableNative[i];
+}
+#else
 void FillFalloffTable() {
   for (int i = 0; i <= 200; ++i)
     App.falloff[i] = StoreReal(std::cos(i * std::numbers::pi_v<Real> / 400));
 }
+#endif
 
 Real SegmentDistance(const ControlPoint& p, const PointGeometry& g, int32_t x, int32_t y) {
   const Real k = StoreReal(y - g.normalSlope * x);
