@@ -69,15 +69,31 @@ target_link_libraries(qvlogic PUBLIC qvplatform)
 # Both programs start with the same memory the native one maps, grown as the frame store needs.
 set(QV_WEB_LINK -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=2GB -sEXIT_RUNTIME=1)
 
+set(QV_WEB_NODE_JS_FILES ${CMAKE_SOURCE_DIR}/web/node_env.js ${CMAKE_SOURCE_DIR}/web/node_dirents.js)
+set(QV_WEB_NODE_JS --pre-js ${CMAKE_SOURCE_DIR}/web/node_env.js --js-library ${CMAKE_SOURCE_DIR}/web/node_dirents.js)
+
 # Headless under node: every setting from the environment, the host's files as they are.
 add_executable(qvelor-node ${CMAKE_SOURCE_DIR}/${QV_WEB_NODE_MAIN})
 target_link_libraries(qvelor-node PRIVATE qvlogic)
 target_link_options(qvelor-node PRIVATE ${QV_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
-  --pre-js ${CMAKE_SOURCE_DIR}/web/node_env.js)
-set_target_properties(qvelor-node PROPERTIES SUFFIX ".js" LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/node_env.js)
+  ${QV_WEB_NODE_JS})
+set_target_properties(qvelor-node PROPERTIES SUFFIX ".js" LINK_DEPENDS "${QV_WEB_NODE_JS_FILES}")
 
 # The program's folder holds its help texts and the sample pair, as natively.
 foreach(asset qvelor.txt qveloren.txt FACE.BMP CAT.BMP)
   add_custom_command(TARGET qvelor-node POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/assets/${asset} ${CMAKE_BINARY_DIR}/${asset})
 endforeach()
+
+# qvelor-render under node, for the engine's reference comparison against the native build.
+set(QV_WEB_RENDER_SOURCES printable_name.cpp staged_file.cpp tool_exit.cpp playback_order.cpp png_export.cpp
+    sheet_export.cpp video_export.cpp video_module_loader.cpp qvelor_render.cpp render_options.cpp
+    render_project.cpp render_frames.cpp)
+list(TRANSFORM QV_WEB_RENDER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tools/)
+add_executable(qvelor-render-node ${QV_WEB_RENDER_SOURCES} ${CMAKE_SOURCE_DIR}/${QV_WEB_GIF_EXPORT})
+target_link_libraries(qvelor-render-node PRIVATE qvlogic)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/video_module_loader.cpp PROPERTIES
+  COMPILE_DEFINITIONS QV_VIDEO_MODULE_FROM_BINDIR=".")
+target_link_options(qvelor-render-node PRIVATE ${QV_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
+  ${QV_WEB_NODE_JS})
+set_target_properties(qvelor-render-node PROPERTIES SUFFIX ".js" LINK_DEPENDS "${QV_WEB_NODE_JS_FILES}")
