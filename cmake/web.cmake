@@ -97,3 +97,30 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/video_module_loader.cpp PR
 target_link_options(qvelor-render-node PRIVATE ${QV_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
   ${QV_WEB_NODE_JS})
 set_target_properties(qvelor-render-node PROPERTIES SUFFIX ".js" LINK_DEPENDS "${QV_WEB_NODE_JS_FILES}")
+
+# The page: the program with the SDL2 window on a canvas. Its busy loops wait through ASYNCIFY,
+# which hands the browser its turn inside every SDL_Delay. Drive C: (the program's folder, with
+# the help texts and the sample pair) is embedded; D: is the user's folder, kept in IndexedDB.
+list(TRANSFORM QV_WEB_PAGE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+add_library(qvwindow STATIC ${QV_WINDOW_SOURCES} ${CMAKE_SOURCE_DIR}/${QV_WEB_WINDOW_ICON})
+target_link_libraries(qvwindow PUBLIC qvplatform ${QV_WEB_PREFIX}/lib/libSDL2.a)
+add_executable(qvelor-web ${CMAKE_SOURCE_DIR}/app/main.cpp ${QV_WEB_PAGE_SOURCES})
+target_link_libraries(qvelor-web PRIVATE qvlogic qvwindow)
+set(QV_WEB_EMBED)
+foreach(asset qvelor.txt qveloren.txt FACE.BMP CAT.BMP)
+  list(APPEND QV_WEB_EMBED "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/${asset}@/C/${asset}")
+endforeach()
+target_link_options(qvelor-web PRIVATE ${QV_WEB_LINK} -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -lidbfs.js -sFORCE_FILESYSTEM=1 -sMODULARIZE=0 -sEXPORTED_RUNTIME_METHODS=FS,ENV,ccall,cwrap
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_QvWebBmpFromRgba ${QV_WEB_EMBED})
+set_target_properties(qvelor-web PROPERTIES OUTPUT_NAME qvelor SUFFIX ".js")
+
+# The page's own files beside the program; the ZIP library comes from web/node_modules.
+set(QV_WEB_PAGE_FILES index.html page.css page.js)
+foreach(file ${QV_WEB_PAGE_FILES})
+  add_custom_command(TARGET qvelor-web POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file})
+endforeach()
+set(QV_WEB_ZIP_LIBRARY ${CMAKE_SOURCE_DIR}/web/node_modules/fflate/umd/index.js)
+add_custom_command(TARGET qvelor-web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_WEB_ZIP_LIBRARY} ${CMAKE_BINARY_DIR}/fflate.js)
