@@ -111,7 +111,7 @@ foreach(asset qvelor.txt qveloren.txt FACE.BMP CAT.BMP)
   list(APPEND QV_WEB_EMBED "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/${asset}@/C/${asset}")
 endforeach()
 target_link_options(qvelor-web PRIVATE ${QV_WEB_LINK} -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -lidbfs.js -sFORCE_FILESYSTEM=1 -sMODULARIZE=0 -sEXPORTED_RUNTIME_METHODS=FS,ENV,ccall,cwrap
+  -lidbfs.js -sFORCE_FILESYSTEM=1 -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/page_library_funcs.json -sMODULARIZE=0 -sEXPORTED_RUNTIME_METHODS=FS,ENV,ccall,cwrap
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_QvWebBmpFromRgba ${QV_WEB_EMBED})
 set_target_properties(qvelor-web PROPERTIES OUTPUT_NAME qvelor SUFFIX ".js")
 
