@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what the web build needs (Debian's emscripten, node, Boost's headers; with --test
-# chromium and npm) and builds the C libraries it links (zlib, libpng, SDL2) from Debian's own
+# Installs what the web build needs (Debian's emscripten, node and npm, Boost's headers; with
+# --test chromium) and builds the C libraries it links (zlib, libpng, SDL2) from Debian's own
 # source packages with emscripten. The libraries go into a cache outside the checkout, keyed by
 # the package versions, so that a second run (or CI) only checks the key.
 # Sourced by scripts/web.sh; run alone it prints the environment the build needs.
 set -euo pipefail
 
 web_deps_install() {
-  local packages=(emscripten nodejs libboost-dev dpkg-dev cmake)
-  [ "${1:-}" = "--test" ] && packages+=(chromium npm)
+  # npm brings the page's ZIP library (and for the tests playwright-core) at the pinned versions.
+  local packages=(emscripten nodejs npm libboost-dev dpkg-dev cmake)
+  [ "${1:-}" = "--test" ] && packages+=(chromium)
   local missing=() p
   for p in "${packages[@]}"; do
     # A node from elsewhere that provides the commands is taken as it is.

@@ -16,8 +16,9 @@ web_deps_env
 web_deps_build
 
 # The page's ZIP library, from npm at the version package-lock.json pins.
+# playwright-core comes along for the browser test; it downloads no browser of its own.
 if [ ! -f web/node_modules/fflate/umd/index.js ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
-  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+  (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
 
 echo "== build build-web" >&2
