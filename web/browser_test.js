@@ -22,7 +22,7 @@ const KeyGapMs = 30;  // the type-ahead must hold keys typed this fast
 
 // The session, step by step: what the native script does and what the browser does alike.
 // A step with `snap` is compared with the native snapshot once the canvas has settled.
-const Buttons = { loadPair: 165, addPoints: 250, compute: 310, play: 346, saveAll: 196 };
+const Buttons = { loadPair: 165, addPoints: 250, compute: 310, play: 346, saveAll: 196, loadProject: 78 };
 const Steps = [
   { click: [Buttons.loadPair, 12] }, { wait: 50 }, { keys: Array(5).fill('Backspace') }, { type: 'FACE.BMP' },
   { keys: ['Enter'] }, { wait: 50 }, { keys: Array(5).fill('Backspace') }, { type: 'CAT.BMP' }, { keys: ['Enter'] },
@@ -33,13 +33,32 @@ const Steps = [
   { click: [Buttons.play, 12] }, { wait: 500 }, { keys: ['Escape'] }, { wait: 50 }, { snap: 'played' },
   { click: [Buttons.saveAll, 12] }, { wait: 50 }, { type: 'haus' }, { keys: ['Enter'] }, { wait: 100 },
   { snap: 'saved' },
+  // The selector's name field on the 320 x 200 screen takes the umlauts as typed.
+  { click: [Buttons.loadProject, 12] }, { wait: 50 }, { move: [600, 460] }, { wait: 50 },
+  // Only the name field is compared: the drive list shows each host's free space.
+  { keys: Array(5).fill('Backspace') }, { type: 'äöüß' }, { wait: 50 }, { snap: 'umlauts', region: [14, 18, 136, 33] },
+  { keys: ['Escape'] }, { wait: 50 }, { snap: 'closed' },
 ];
 const ScriptKeys = { Escape: 'Esc' };
+// Where a German keyboard has the characters the US one lacks: the key and its code.
+const GermanKeys = { 'ä': ['Quote', 222], 'ö': ['Semicolon', 186], 'ü': ['BracketLeft', 219], 'ß': ['Minus', 189] };
+
+// A character typed on its key: keydown with its text (the browser adds the keypress), keyup.
+async function typeKey(cdp, page, ch) {
+  const german = GermanKeys[ch];
+  if (!german) return page.keyboard.press(ch);
+  const [code, keyCode] = german;
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, code, text: ch, unmodifiedText: ch,
+    windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch, code, windowsVirtualKeyCode: keyCode,
+    nativeVirtualKeyCode: keyCode });
+}
 
 function nativeScript() {
   const lines = [];
   for (const s of Steps) {
     if (s.click) lines.push('click ' + s.click.join(' '));
+    if (s.move) lines.push('move ' + s.move.join(' '));
     if (s.wait) lines.push('wait ' + s.wait);
     if (s.keys) lines.push('key ' + s.keys.map((k) => ScriptKeys[k] || k).join(' '));
     if (s.type) lines.push('type ' + s.type);
@@ -112,32 +131,54 @@ function decodePng(bytes) {
   return { width, height, rgb: out };
 }
 
-function differingPixels(a, b) {
+// Within region [x0, y0, x1, y1) when one is given.
+function differingPixels(a, b, region) {
   if (a.width !== b.width || a.height !== b.height) return Infinity;
+  const [x0, y0, x1, y1] = region || [0, 0, a.width, a.height];
   let n = 0;
-  for (let i = 0; i < a.rgb.length; i += 3) {
-    if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) ++n;
+  for (let y = y0; y < y1; ++y) {
+    for (let x = x0; x < x1; ++x) {
+      const i = (y * a.width + x) * 3;
+      if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) ++n;
+    }
   }
   return n;
 }
 
-// The canvas's own pixels: the page shows the screen at a whole-number scale, so every
-// scale-th pixel of the element's screenshot is one screen pixel.
-async function canvasScreen(page, scale) {
+// The canvas's own pixels at the snapshot's size: the page shows the 640 x 480 screen at a
+// whole-number scale, so every scale-th pixel is one screen pixel; the 320 x 200 screen fills
+// it at 4:3, each of its pixels a band of 2 x 2.4 screen pixels, read in the band's middle.
+async function canvasScreen(page, scale, width, height) {
   const shot = decodePng(await page.locator('#canvas').screenshot());
-  if (scale === 1) return shot;
-  const width = shot.width / scale, height = shot.height / scale;
   const rgb = Buffer.alloc(width * height * 3);
-  for (let y = 0; y < height; ++y)
-    for (let x = 0; x < width; ++x) shot.rgb.copy(rgb, (y * width + x) * 3, ((y * scale) * shot.width + x * scale) * 3, ((y * scale) * shot.width + x * scale) * 3 + 3);
+  const fx = 640 / width, fy = 480 / height;
+  for (let y = 0; y < height; ++y) {
+    const sy = Math.round(((y + 0.5) * fy - 0.5)) * scale;
+    for (let x = 0; x < width; ++x) {
+      const sx = Math.round(((x + 0.5) * fx - 0.5)) * scale;
+      shot.rgb.copy(rgb, (y * width + x) * 3, (sy * shot.width + sx) * 3, (sy * shot.width + sx) * 3 + 3);
+    }
+  }
   return { width, height, rgb };
 }
 
-async function settlesOn(page, scale, want, what) {
+// On the 320 x 200 screen the window draws the driver's pointer over the picture; the
+// snapshot has the screen without it, so its box is left out.
+function withoutPointer(image, pointer) {
+  if (image.width !== 320 || !pointer) return image;
+  const px = Math.floor(pointer[0] / 2), py = Math.floor(pointer[1] / 2.4);
+  const rgb = Buffer.from(image.rgb);
+  for (let y = Math.max(py - 1, 0); y < Math.min(py + 17, image.height); ++y)
+    for (let x = Math.max(px - 1, 0); x < Math.min(px + 17, image.width); ++x) rgb.fill(0, (y * image.width + x) * 3, (y * image.width + x) * 3 + 3);
+  return { width: image.width, height: image.height, rgb };
+}
+
+async function settlesOn(page, scale, want, what, pointer, region) {
   const until = Date.now() + 30000;
   let diff = Infinity;
+  want = withoutPointer(want, pointer);
   while (Date.now() < until) {
-    diff = differingPixels(await canvasScreen(page, scale), want);
+    diff = differingPixels(withoutPointer(await canvasScreen(page, scale, want.width, want.height), pointer), want, region);
     if (diff === 0) return;
     await page.waitForTimeout(200);
   }
@@ -158,6 +199,7 @@ async function main() {
   try {
     const context = await browser.newContext({ viewport: { width: 1100, height: 760 }, acceptDownloads: true });
     const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
     page.on('pageerror', (e) => problems.push('page error: ' + e.message));
     page.on('requestfailed', (r) => problems.push('failed request: ' + r.url()));
     page.on('response', (r) => { if (r.status() >= 400) problems.push('request ' + r.url() + ': ' + r.status()); });
@@ -179,8 +221,14 @@ async function main() {
         console.log('FAIL ' + name + ': ' + e.message);
       }
     };
+    let pointer = null;
     for (const s of Steps) {
+      if (s.move) {
+        await page.mouse.move(box.x + s.move[0] * scale, box.y + s.move[1] * scale);
+        pointer = s.move;
+      }
       if (s.click) {
+        pointer = s.click;
         // As a script's click: a move, a press and a release, each seen by a reading of its own,
         // as a hand's click is. Whole canvas pixels: the browser rounds a fraction.
         await page.mouse.move(box.x + s.click[0] * scale, box.y + s.click[1] * scale);
@@ -197,10 +245,15 @@ async function main() {
         await page.keyboard.press(k);
         await page.waitForTimeout(KeyGapMs);
       }
-      if (s.type) await page.keyboard.type(s.type, { delay: KeyGapMs });
+      // Each character as a key of its own, with its keydown and keypress, as a keyboard that
+      // has it (a German one for ä, ö, ü, ß) sends it; not pasted text.
+      for (const ch of s.type || '') {
+        await typeKey(cdp, page, ch);
+        await page.waitForTimeout(KeyGapMs);
+      }
       if (s.snap) {
         await check('canvas equals the native snapshot: ' + s.snap, () =>
-          settlesOn(page, scale, decodePng(fs.readFileSync(path.join(dir, s.snap + '.png'))), s.snap));
+          settlesOn(page, scale, decodePng(fs.readFileSync(path.join(dir, s.snap + '.png'))), s.snap, pointer, s.region));
       }
     }
 
