@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page in a real browser (Debian's chromium through playwright-core): it loads with no
-// page error and no failed request; a session loads the sample pair through the selector,
+// page error and no failed request; tones play after the first click; a session loads the sample pair through the selector,
 // places a point, computes, plays and saves the frames, and one
 // frame is downloaded. At every step the canvas equals the native program's headless snapshot
 // of the same session, and the saved frames equal the native ones byte for byte.
@@ -24,6 +24,8 @@ const KeyGapMs = 30;  // the type-ahead must hold keys typed this fast
 // A step with `snap` is compared with the native snapshot once the canvas has settled.
 const Buttons = { loadPair: 165, addPoints: 250, compute: 310, play: 346, saveAll: 196, loadProject: 78 };
 const Steps = [
+  // Computing is not available yet: the refusal beeps, the first tone after a click.
+  { click: [Buttons.compute, 12] }, { wait: 50 },
   { click: [Buttons.loadPair, 12] }, { wait: 50 }, { keys: Array(5).fill('Backspace') }, { type: 'FACE.BMP' },
   { keys: ['Enter'] }, { wait: 50 }, { keys: Array(5).fill('Backspace') }, { type: 'CAT.BMP' }, { keys: ['Enter'] },
   { wait: 50 }, { snap: 'loaded' },
@@ -84,6 +86,7 @@ function runNative(dir) {
   const r = spawnSync(path.join(c, 'qvelor'), [], { cwd: dir, env, encoding: 'utf8' });
   // The script ends while the program still waits at its toolbar.
   assert.strictEqual(r.status, 3, 'native run: ' + r.stderr);
+  assert(/^tone 1000$/m.test(r.stderr), 'the refusal beeps: ' + r.stderr);
 }
 
 // An 8-bit RGB or RGBA PNG, not interlaced (what the program's snapshots and the browser's
@@ -273,6 +276,9 @@ async function main() {
       await download.saveAs(file);
       assert.strictEqual(download.suggestedFilename(), names[0]);
       assert(fs.readFileSync(file).equals(fs.readFileSync(path.join(dir, 'C', names[0]))));
+    });
+    await check('tones play through Web Audio after the first click', async () => {
+      assert.strictEqual(await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state), 'running');
     });
     await check('the page loaded with no page error and no failed request', async () => {
       assert.deepStrictEqual(problems, []);
