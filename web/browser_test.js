@@ -2,7 +2,7 @@
 // The page in a real browser (Debian's chromium through playwright-core): it loads with no
 // page error and no failed request; tones play after the first click; a session loads the sample pair through the selector,
 // places a point, computes, plays and saves the frames, and one
-// frame is downloaded. At every step the canvas equals the native program's headless snapshot
+// frame is downloaded; a photo brought in is cropped and kept across a reload. At every step the canvas equals the native program's headless snapshot
 // of the same session, and the saved frames equal the native ones byte for byte.
 //   node web/browser_test.js NATIVE_QVELOR [BUILD_WEB]
 'use strict';
@@ -135,6 +135,38 @@ function decodePng(bytes) {
 }
 
 // Within region [x0, y0, x1, y1) when one is given.
+// An 8-bit RGB PNG of width x height whose pixel (x, y) is pixel(x, y) = [r, g, b].
+function encodePng(width, height, pixel) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 255] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (kind, body) => {
+    const out = Buffer.alloc(12 + body.length);
+    out.writeUInt32BE(body.length, 0);
+    out.write(kind, 4, 'latin1');
+    body.copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + body.length)), 8 + body.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 2;
+  const raw = Buffer.alloc((width * 3 + 1) * height);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) Buffer.from(pixel(x, y)).copy(raw, y * (width * 3 + 1) + 1 + x * 3);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
 function differingPixels(a, b, region) {
   if (a.width !== b.width || a.height !== b.height) return Infinity;
   const [x0, y0, x1, y1] = region || [0, 0, a.width, a.height];
@@ -279,6 +311,27 @@ async function main() {
     });
     await check('tones play through Web Audio after the first click', async () => {
       assert.strictEqual(await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state), 'running');
+    });
+    await check('a photo brought in is cropped to fill 320 x 240 and kept on D: across a reload', async () => {
+      // 400 x 240 at scale 1: the crop takes columns 40 ... 359 as they are, no resampling.
+      const pattern = (x, y) => [x & 255, y & 255, (x * 7 + y * 3) & 255];
+      const photo = path.join(dir, 'Wide photo.png');
+      fs.writeFileSync(photo, encodePng(400, 240, pattern));
+      await page.setInputFiles('#bring', photo);
+      await page.waitForFunction(() => QvPage.savedFiles().includes('/D/WIDEPHOT.BMP'), null, { timeout: 10000 });
+      await page.waitForTimeout(1500);  // the drive is written back to IndexedDB every second
+      await page.reload();
+      await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun === true, null, { timeout: 30000 });
+      const bmp = Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/D/WIDEPHOT.BMP'))));
+      assert.strictEqual(bmp.length, 54 + 320 * 240 * 3);
+      assert.deepStrictEqual([bmp.readInt32LE(18), bmp.readInt32LE(22), bmp.readUInt16LE(28)], [320, 240, 24]);
+      for (let y = 0; y < 240; ++y) {
+        for (let x = 0; x < 320; ++x) {
+          const at = 54 + ((239 - y) * 320 + x) * 3;
+          const [r, g, b] = pattern(x + 40, y);
+          if (bmp[at] !== b || bmp[at + 1] !== g || bmp[at + 2] !== r) assert.fail('pixel ' + x + ',' + y + ' differs');
+        }
+      }
     });
     await check('the page loaded with no page error and no failed request', async () => {
       assert.deepStrictEqual(problems, []);
