@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page in a real browser (Debian's chromium through playwright-core): it loads with no
-// page error and no failed request; tones play after the first click; a session loads the sample pair through the selector,
-// places a point, computes, plays and saves the frames, and one
-// frame is downloaded; a photo brought in is cropped and kept across a reload. At every step the canvas equals the native program's headless snapshot
-// of the same session, and the saved frames equal the native ones byte for byte.
+// page error and no failed request; a refused click's beep starts Web Audio; a session loads
+// the sample pair through the selector, places a point, computes, plays, saves the frames and
+// types umlauts into the selector; one frame is downloaded; a photo brought in is cropped and
+// kept across a reload. At every step the canvas equals the native program's headless
+// snapshot of the same session, and the saved frames equal the native ones byte for byte.
 //   node web/browser_test.js NATIVE_QVELOR [BUILD_WEB]
 'use strict';
 const assert = require('assert');
