@@ -72,8 +72,8 @@ ControlPoint ReadPoint(Cursor& in) {
   p.startY = static_cast<int16_t>(in.Word());
   p.endX = static_cast<int16_t>(in.Word());
   p.endY = static_cast<int16_t>(in.Word());
-  p.startTransl = static_cast<float>(in.Word() / 10000.0L);
-  p.endTransl = static_cast<float>(in.Word() / 10000.0L);
+  p.startTransl = static_cast<float>(Real(in.Word()) / 10000.0L);
+  p.endTransl = static_cast<float>(Real(in.Word()) / 10000.0L);
   p.radius = static_cast<int16_t>(in.Word());
   return p;
 }
@@ -162,7 +162,7 @@ Real RoundToReal48(long double value) {
 }
 
 uint16_t ScaledFraction(long double fraction) {
-  const long double scaled = fraction * 10000.0L;
+  const long double scaled = static_cast<long double>(static_cast<Real>(fraction) * 10000.0L);
   if (!std::isfinite(scaled)) return 0;
   const long double rounded = std::nearbyint(scaled);  // the default mode: halves to even
   // Only the low 16 bits reach the file; fmod keeps huge values from overflowing the cast.
@@ -187,8 +187,8 @@ std::vector<uint8_t> EncodeProject(const AppState& app) {
   }
   PutWord(out, app.frameCount);
   PutWord(out, app.displayScale);
-  PutWord(out, ScaledFraction(app.startBlend));
-  PutWord(out, ScaledFraction(app.endBlend));
+  PutWord(out, ScaledFraction(static_cast<long double>(app.startBlend)));
+  PutWord(out, ScaledFraction(static_cast<long double>(app.endBlend)));
   return out;
 }
 
@@ -211,8 +211,8 @@ ProjectRead DecodeProject(const uint8_t* bytes, size_t size, ProjectContent& con
   }
   c.frameCount = static_cast<uint8_t>(in.Word() & 0xFF);
   c.displayScale = static_cast<uint8_t>(in.Word() & 0xFF);
-  c.startBlend = RoundToReal48(in.Word() / 10000.0L);
-  c.endBlend = RoundToReal48(in.Word() / 10000.0L);
+  c.startBlend = RoundToReal48(static_cast<long double>(Real(in.Word()) / 10000.0L));
+  c.endBlend = RoundToReal48(static_cast<long double>(Real(in.Word()) / 10000.0L));
   BringOptionsIntoRange(c);
   content = c;
   return ProjectRead::Ok;

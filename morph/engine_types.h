@@ -6,7 +6,12 @@
 #include <cstdint>
 
 // A value of the engine's 6-byte real format, held in extended precision after rounding.
+#ifdef __EMSCRIPTEN__
+#include "morph/real_wasm.h"  // wasm has no x87: its extended rounding, emulated
+using Real = X87Real;
+#else
 using Real = long double;
+#endif
 
 constexpr int MaxPoints = 250;
 

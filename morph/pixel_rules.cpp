@@ -7,6 +7,9 @@
 
 #include "morph/engine_test.h"
 #include "morph/real48.h"
+#ifdef __EMSCRIPTEN__
+#include "morph/falloff_table.h"
+#endif
 
 namespace {
 
@@ -65,10 +68,17 @@ void PreparePointGeometry(ControlPoint& p, PointGeometry& g) {
   g.slopeDiff = StoreReal(g.slope - g.normalSlope);
 }
 
+#ifdef __EMSCRIPTEN__
+// The x87's cos is not wasm's: the table the native build computes is taken as it is.
+void FillFalloff(FalloffTable& falloff) {
+  for (int i = 0; i <= 200; ++i) falloff[static_cast<size_t>(i)] = FalloffTableNative[static_cast<size_t>(i)];
+}
+#else
 void FillFalloff(FalloffTable& falloff) {
   for (int i = 0; i <= 200; ++i)
     falloff[static_cast<size_t>(i)] = StoreReal(std::cos(i * std::numbers::pi_v<Real> / 400));
 }
+#endif
 
 Real SegmentDistance(const ControlPoint& p, const PointGeometry& g, int32_t x, int32_t y) {
   const Real k = StoreReal(y - g.normalSlope * x);

@@ -24,7 +24,7 @@ long double ExactWeightSum(const MorphInput& in, int32_t x, int32_t y) {
     const int n = WeightIndex(i, x, y);
     if (n >= 0) w = StoreReal(w + in.falloff[n + 1]);
   }
-  return w;
+  return static_cast<long double>(w);
 }
 
 // W and the sums in doubles, in any order. W of the stored steps lies within eW of the double

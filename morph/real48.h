@@ -10,8 +10,10 @@
 
 #include "morph/engine_types.h"
 
+#ifndef __EMSCRIPTEN__
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the engine needs the x87 extended format for its arithmetic");
+#endif
 
 namespace real48 {
 
@@ -23,6 +25,9 @@ constexpr int DroppedBits = 64 - 40;
 
 }  // namespace real48
 
+#ifdef __EMSCRIPTEN__
+#include "morph/real48_wasm.h"
+#else
 // Rounds to the 6-byte real: to nearest, halves away from zero; too small becomes 0.
 // Too large (never reached by the engine's values) saturates at the largest real.
 // This is the rounding done on the extended value's own bits.
@@ -103,3 +108,4 @@ inline int64_t TruncInt(Real x) {
   if (x != x) return 0;
   return x > 0 ? int64_t{1} << 62 : -(int64_t{1} << 62);
 }
+#endif  // __EMSCRIPTEN__

@@ -139,7 +139,12 @@ WorkerPool& Pool() {
 
 void SetEngineThreads(int count) { RequestedThreads = std::clamp(count, 0, 256); }
 
+#ifdef __EMSCRIPTEN__
+// A page without cross-origin isolation has no shared memory: the engine runs on one thread.
+int EngineThreads() { return 1; }
+#else
 int EngineThreads() { return RequestedThreads == 0 ? CoreCount() : RequestedThreads; }
+#endif
 
 void RunTasks(int taskCount, const std::function<void(int, int)>& task) {
   WorkerPool& pool = Pool();

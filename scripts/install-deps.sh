@@ -23,3 +23,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
 fi
+# The web build's packages with --test: emscripten, node and npm, Boost's headers, chromium.
+if [ "${1:-}" = "--test" ]; then
+  source "$(dirname "$0")/web-deps.sh"
+  web_deps_install --test
+fi

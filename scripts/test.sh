@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds twice (normal, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test in both builds; then builds the fuzz
-# targets with clang and runs each for 30 seconds.
+# targets with clang and runs each for 30 seconds; last the web build (scripts/web-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
@@ -26,4 +26,8 @@ echo "== build build-release" >&2
   cmake --build build-release -j"$jobs"; } || status=1
 echo "== fuzz" >&2
 bash scripts/fuzz.sh 30 || status=1
+# The web build against the normal build: screen tests and the engine's reference comparison
+# under node, the page's session in chromium. Its C libraries are built once into a cache.
+echo "== web" >&2
+bash scripts/web-test.sh build || status=1
 exit $status

@@ -30,6 +30,13 @@ struct RawProject {
   uint16_t frameCount = 8, displayScale = 1, startBlend = 2500, endBlend = 7500;
 };
 
+// The renderer under test: the native one, or another build in its place (the wasm one under
+// node, scripts/web-test.sh).
+std::string RenderBinary() {
+  const char* other = std::getenv("QV_TEST_QVELOR_RENDER");
+  return other != nullptr && *other != '\0' ? other : QVELOR_RENDER_BINARY;
+}
+
 Bytes ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -148,7 +155,7 @@ void ExpectFramesMatch(const std::string& label, const reference::Image& start, 
   if (reference::FrameSide(start.width, options.displayScale) == 0 ||
       reference::FrameSide(start.height, options.displayScale) == 0) {
     // A divisor larger than the picture leaves nothing to compute: refused, nothing written.
-    const RunResult r = RunCommand({QVELOR_RENDER_BINARY, (dir / "p.qvx").string(), "--quiet"}, {}, dir.string());
+    const RunResult r = RunCommand({RenderBinary(), (dir / "p.qvx").string(), "--quiet"}, {}, dir.string());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("size divisor"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / FrameName(1)));
@@ -159,7 +166,7 @@ void ExpectFramesMatch(const std::string& label, const reference::Image& start, 
   for (const char* threads : {"1", "0"}) {
     const fs::path out = dir / (std::string("t") + threads);
     fs::create_directory(out);
-    std::vector<std::string> argv = {QVELOR_RENDER_BINARY, (dir / "p.qvx").string(), "-o", out.string(), "--quiet"};
+    std::vector<std::string> argv = {RenderBinary(), (dir / "p.qvx").string(), "-o", out.string(), "--quiet"};
     if (std::string(threads) == "1") argv.insert(argv.end(), {"--threads", "1"});
     const RunResult r = RunCommand(argv, {}, dir.string());
     ASSERT_EQ(r.exitCode, 0) << "threads " << threads << ": " << r.err;

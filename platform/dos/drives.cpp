@@ -48,11 +48,27 @@ std::string DosPathFromHost(const std::string& hostPath) {
   return DriveLetterPrefix(location.drive) + DosNamesOf(location);
 }
 
-std::string ProgramFilePath() {
+namespace {
+#ifdef __EMSCRIPTEN__
+// wasm has no /proc of its own (under node it would name node): the page or the node runner
+// says where the program lies, beside its help texts and the sample pair.
+std::string RunningProgramFile() {
+  const char* file = std::getenv("QV_WEB_PROGRAM");
+  return file != nullptr ? file : "";
+}
+#else
+std::string RunningProgramFile() {
   char buffer[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return {};
-  const std::string real(buffer, static_cast<size_t>(length));
+  return std::string(buffer, static_cast<size_t>(length));
+}
+#endif
+}  // namespace
+
+std::string ProgramFilePath() {
+  const std::string real = RunningProgramFile();
+  if (real.empty()) return {};
   const std::string dosReal = DosPathFromHost(real);
   const size_t cut = real.rfind('/');
   const size_t dosCut = dosReal.rfind('\\');

@@ -11,6 +11,9 @@
 #include <climits>
 #include <fstream>
 #include <sstream>
+#ifdef __EMSCRIPTEN__
+#include <chrono>
+#endif
 
 namespace {
 
@@ -35,11 +38,13 @@ std::string FirstLine(const std::string& path) {
   return line;
 }
 
+#ifndef __EMSCRIPTEN__
 std::string Link(const std::string& path) {
   char buffer[PATH_MAX];
   const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer - 1);
   return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
 }
+#endif
 
 // Field 22 of /proc/PID/stat; empty when the process is not there or cannot be read. The
 // command name (field 2) may hold blanks and parentheses, so counting starts after its end.
@@ -54,6 +59,22 @@ std::string StartTimeOf(long pid) {
   return {};
 }
 
+#ifdef __EMSCRIPTEN__
+// wasm has no /proc of its own, and every run has the same process id: the record names the
+// run by the moment it started, which keeps the folder out of the listings. Its namespace is
+// no native one, so a native start never takes a running wasm program's folder for stale.
+Owner ThisProcess() {
+  static const std::string started =
+      std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
+  Owner me;
+  me.pid = getpid();
+  me.startTime = started;
+  me.bootId = FirstLine("/proc/sys/kernel/random/boot_id");  // under node, the host's
+  if (me.bootId.empty()) me.bootId = "wasm";
+  me.pidNamespace = "wasm";
+  return me;
+}
+#else
 Owner ThisProcess() {
   Owner me;
   me.pid = getpid();
@@ -62,6 +83,7 @@ Owner ThisProcess() {
   me.pidNamespace = Link("/proc/self/ns/pid");
   return me;
 }
+#endif
 
 bool ReadRecord(const std::string& folder, Owner& owner) {
   std::ifstream in(HostJoin(folder, RecordName));
@@ -70,6 +92,10 @@ bool ReadRecord(const std::string& folder, Owner& owner) {
 }
 
 bool OwnerIsGone(const Owner& owner) {
+#ifdef __EMSCRIPTEN__
+  // Whether another run still goes on cannot be told without process ids: its folder stays.
+  if (owner.pidNamespace == "wasm") return false;
+#endif
   const Owner me = ThisProcess();
   if (me.bootId.empty() || me.pidNamespace.empty()) return false;
   if (owner.bootId != me.bootId) return true;  // no process of another boot still runs

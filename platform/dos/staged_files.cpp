@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -21,6 +22,29 @@
 #include "platform/dos/write_faults.h"
 
 namespace {
+
+// A file in memory that holds a save's bytes before they go over the old file.
+int OpenMemoryFile() {
+#ifdef __EMSCRIPTEN__
+  // wasm has no memfd: an unlinked file in the temporary folder holds them instead.
+  char name[] = "/tmp/qvelor-save-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd >= 0) unlink(name);
+  return fd;
+#else
+  return memfd_create("qvelor-save", MFD_CLOEXEC);
+#endif
+}
+
+// Everything written to the file system that holds the open folder fd reaches the disk.
+int SyncFileSystemOf(int fd) {
+#ifdef __EMSCRIPTEN__
+  return fsync(fd);  // no syncfs in wasm; its file systems are the host's or in memory
+#else
+  return syncfs(fd);
+#endif
+}
+
 
 enum SlotState : int {
   Free,
@@ -243,7 +267,7 @@ bool StageInPlace(const std::string& finalPath, int& fd, int& slotIndex) {
     else if (fstat(slot.existing, &info) != 0 || !S_ISREG(info.st_mode)) cause = EACCES;
   }
   if (cause == 0) {
-    slot.gathered = memfd_create("qvelor-save", MFD_CLOEXEC);
+    slot.gathered = OpenMemoryFile();
     fd = slot.gathered < 0 ? -1 : fcntl(slot.gathered, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) cause = errno;
   }
@@ -352,7 +376,7 @@ bool EndStagedRun() {
   int cause = 0;
   for (const std::string& folder : folders) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || syncfs(fd) != 0) {
+    if (fd < 0 || SyncFileSystemOf(fd) != 0) {
       synced = false;
       cause = errno;
     }

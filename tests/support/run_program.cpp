@@ -161,7 +161,10 @@ RunResult RunQvelor(const std::string& script, const std::vector<std::string>& a
   }
   std::map<std::string, std::string> changes{{"QVELOR_SCRIPT", scriptPath}};
   for (const auto& [name, value] : env) changes[name] = value;
-  std::vector<std::string> argv{QVELOR_BINARY};
+  // A run of the tests may put another build of the program in its place: the wasm build
+  // under node (scripts/web-test.sh).
+  const char* other = std::getenv("QV_TEST_QVELOR");
+  std::vector<std::string> argv{other != nullptr && *other != '\0' ? other : QVELOR_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   // The program must never find a display: a test is headless or tests the missing display.
   return Run(argv, ChildEnvironment(changes, {"DISPLAY", "WAYLAND_DISPLAY"}), workDir, interruption);
