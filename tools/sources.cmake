@@ -1,0 +1,59 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The tools' units, one list per library or program (tools/CMakeLists.txt makes the targets;
+# the web build takes the renderer's lists too). Paths are from the source tree's root.
+set(QV_TOOLS_SHARED_SOURCES
+  tools/output_clash.cpp
+  tools/render_options.cpp
+  tools/staged_file.cpp
+  tools/tool_exit.cpp
+)
+# The renderer's exports; the GIF is apart, since the web build has no giflib.
+set(QV_EXPORT_SOURCES
+  tools/playback_order.cpp
+  tools/png_export.cpp
+  tools/sheet_export.cpp
+  tools/video_export.cpp
+  tools/video_module_loader.cpp
+)
+set(QV_GIF_EXPORT_SOURCES
+  tools/gif_export.cpp
+)
+set(QV_VIDEO_MODULE_SOURCES
+  tools/video_module.cpp
+)
+set(QV_RENDER_SOURCES
+  tools/qvelor_render.cpp
+  tools/render_frames.cpp
+  tools/render_project.cpp
+)
+# qvelor-suggest: the pure units, then the finders on dlib and OpenCV.
+set(QV_SUGGEST_SOURCES
+  tools/suggest_compose.cpp
+  tools/suggest_marks.cpp
+  tools/suggest_modes.cpp
+  tools/suggest_options.cpp
+  tools/suggest_plane.cpp
+  tools/suggest_radius.cpp
+  tools/suggest_spread.cpp
+  tools/suggest_text.cpp
+)
+set(QV_SUGGEST_FIND_SOURCES
+  tools/suggest_faces.cpp
+  tools/suggest_features.cpp
+  tools/suggest_run.cpp
+)
+set(QV_SUGGEST_TOOL_SOURCES
+  tools/qvelor_suggest.cpp
+  tools/render_project.cpp
+  tools/suggest_project.cpp
+)
+set(QV_IMPORT_SOURCES
+  tools/import_face_fit.cpp
+  tools/import_names.cpp
+  tools/import_options.cpp
+  tools/import_output.cpp
+  tools/picture_loader.cpp
+)
+set(QV_IMPORT_TOOL_SOURCES
+  tools/qvelor_import.cpp
+)
