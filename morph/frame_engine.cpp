@@ -87,7 +87,7 @@ std::vector<Scratch>& ThreadScratch() {
 struct SequenceState {
   bool active = false;
   bool sameProgress = false;  // every point has the same time window, so the same progress
-  std::vector<PixelSum> sums;
+  std::unique_ptr<PixelSum[]> sums;
   // Per row: 0 not built, 1 being built by one thread, 2 built.
   std::unique_ptr<std::atomic<int>[]> state;
   size_t cachedRows = 0;
@@ -170,7 +170,7 @@ const PixelSum* SumsOfRow(const MorphInput& in, int row, Scratch& s) {
   const size_t width = static_cast<size_t>(std::max(in.frameWidth, 0));
   if (sequence.active && index < sequence.cachedRows) {
     std::atomic<int>& state = sequence.state[index];
-    PixelSum* kept = sequence.sums.data() + index * width;
+    PixelSum* kept = sequence.sums.get() + index * width;
     if (state.load(std::memory_order_acquire) == 2) return kept;
     int unbuilt = 0;
     if (state.compare_exchange_strong(unbuilt, 1, std::memory_order_acq_rel)) {
@@ -468,8 +468,9 @@ void EngineBeginSequence(const MorphInput& in) {
   const size_t width = static_cast<size_t>(std::max(in.frameWidth, 0));
   if (sequence.sameProgress && width > 0) {
     sequence.cachedRows = std::min(rows, SumsCacheBudgetBytes / (width * sizeof(PixelSum)));
-    // Pages are touched only as rows are built: untouched ones cost nothing.
-    sequence.sums.resize(sequence.cachedRows * width);
+    // Left unwritten: each row's pages are faulted in by the thread that builds the row, not
+    // all of them by this one before any worker starts.
+    sequence.sums = std::make_unique_for_overwrite<PixelSum[]>(sequence.cachedRows * width);
     sequence.state = std::make_unique<std::atomic<int>[]>(sequence.cachedRows);
     for (size_t i = 0; i < sequence.cachedRows; ++i) sequence.state[i].store(0);
   }
@@ -480,7 +481,7 @@ void EngineBeginSequence(const MorphInput& in) {
 void EngineEndSequence() {
   SequenceState& sequence = Sequence();
   sequence.active = false;
-  std::vector<PixelSum>().swap(sequence.sums);
+  sequence.sums.reset();
   sequence.state.reset();
   sequence.cachedRows = 0;
 }

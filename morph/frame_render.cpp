@@ -26,7 +26,8 @@ constexpr int RingGroups = 2;
 constexpr int MaxWritingAtOnce = 4;
 
 struct Slot {
-  std::vector<uint8_t> rows;
+  // Left unwritten until a frame's rows go in, so that the workers fault its pages.
+  std::unique_ptr<uint8_t[]> rows;
   std::unique_ptr<FrameTimes> times;
 };
 
@@ -43,7 +44,7 @@ class RingRender {
     const int slots = std::min(ringSlots_, total_);
     slots_.resize(static_cast<size_t>(slots));
     for (Slot& slot : slots_) {
-      slot.rows.resize(frameBytes);
+      slot.rows = std::make_unique_for_overwrite<uint8_t[]>(frameBytes);
       slot.times = std::make_unique<FrameTimes>();
     }
     prepared_ = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(groupCount_));
@@ -109,7 +110,7 @@ class RingRender {
       for (int j = 0; j < count; ++j) {
         const int index = group * groupFrames_ + j;
         Slot& slot = SlotOf(index);
-        jobs[j].rows = slot.rows.data();
+        jobs[j].rows = slot.rows.get();
         jobs[j].times = KeyFrame(index) ? nullptr : slot.times.get();
         jobs[j].which = first_ + index == 1 ? 1 : 2;
       }
@@ -153,7 +154,7 @@ class RingRender {
       }
       if (!Skipped(index)) {
         lock.unlock();
-        const uint8_t* rows = SlotOf(index).rows.data();
+        const uint8_t* rows = SlotOf(index).rows.get();
         const bool ok = ordered ? outputs_.inOrder(first_ + index, rows) : outputs_.anyOrder(first_ + index, rows);
         lock.lock();
         if (!ok && index < stopAt_) stopAt_ = index;
