@@ -34,16 +34,27 @@ inline const uint8_t* PixelOf(const ImageView& image, int64_t x, int64_t y) {
   return image.pixels + static_cast<size_t>(cy - 1) * image.stride + static_cast<size_t>(cx - 1) * 3;
 }
 
+// A pixel of 4 bytes, or of 3; those of 3 are stored as 4 except the row's last, whose fourth
+// byte would lie beyond the row: the next pixel's store overwrites it.
+template <int PixelBytes>
+inline void StorePixel(uint8_t* out, uint32_t pixel, bool lastOfRow) {
+  if (PixelBytes == 4 || !lastOfRow) {
+    std::memcpy(out, &pixel, 4);
+  } else {
+    std::memcpy(out, &pixel, 3);
+  }
+}
+
 // The colour of a frame pixel from its two sample positions.
 inline void PutColour(const MorphInput& in, const uint8_t* colour, int64_t xs, int64_t ys,
-                      int64_t xe, int64_t ye, uint8_t* out) {
+                      int64_t xe, int64_t ye, uint8_t* out, int pixelBytes) {
   const uint8_t* s = PixelOf(in.start, xs, ys);
   const uint8_t* e = PixelOf(in.end, xe, ye);
   // Assembled first, so that the stores cannot be taken to change the colour table.
   const uint32_t pixel = uint32_t{colour[s[0] * 256 + e[0]]} |
                          uint32_t{colour[s[1] * 256 + e[1]]} << 8 |
                          uint32_t{colour[s[2] * 256 + e[2]]} << 16;
-  std::memcpy(out, &pixel, 4);
+  std::memcpy(out, &pixel, static_cast<size_t>(pixelBytes));
 }
 
 // What the pixels of one frame row take from the points when their progress differs: every
@@ -91,6 +102,7 @@ struct SequenceState {
   // Per row: 0 not built, 1 being built by one thread, 2 built.
   std::unique_ptr<std::atomic<int>[]> state;
   size_t cachedRows = 0;
+  int frameHeight = 0;
 };
 
 // One computation runs at a time (EngineBeginSequence ... EngineEndSequence), and what it keeps
@@ -223,6 +235,7 @@ void ExactPixelDisplacements(const MorphInput& in, const FrameTimes& times, int3
 
 // A row from the pixel sums: four products per pixel, the stored steps only where the bound
 // leaves a rounding open.
+template <int PixelBytes>
 void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const PixelSum* sums, int row,
                            uint8_t* out) {
   const int scale = in.sourceScale;
@@ -271,7 +284,7 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
   // frame size the program makes; other sizes take the clamped way.
   const bool inside = y >= 1 && y <= h && int64_t{scale} * in.frameWidth <= w;
   const size_t rowOffset = inside ? static_cast<size_t>(y - 1) * stride : 0;
-  for (int col = 1; col <= in.frameWidth; ++col, out += 4) {
+  for (int col = 1; col <= in.frameWidth; ++col, out += PixelBytes) {
     const int64_t x = int64_t{scale} * col;
     const PixelSum& p = sums[col - 1];
     const uint8_t* ps;
@@ -298,7 +311,7 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
       pixel = uint32_t{colour[ps[0] * 256 + pe[0]]} | uint32_t{colour[ps[1] * 256 + pe[1]]} << 8 |
               uint32_t{colour[ps[2] * 256 + pe[2]]} << 16;
     }
-    std::memcpy(out, &pixel, 4);
+    StorePixel<PixelBytes>(out, pixel, col == in.frameWidth);
   }
 }
 
@@ -340,20 +353,20 @@ void ZoneDisplacements(const FrameTimes& times, const RowZone& zone, size_t colu
 }
 
 void SynthesizeRowFromZone(const MorphInput& in, const FrameTimes& times, const RowZone& zone, int row,
-                           uint8_t* out) {
+                           uint8_t* out, int pixelBytes) {
   const int scale = in.sourceScale;
   const int64_t y = int64_t{scale} * row;
   const uint8_t* colour = times.colour.data();
-  for (int col = 1; col <= in.frameWidth; ++col, out += 4) {
+  for (int col = 1; col <= in.frameWidth; ++col, out += pixelBytes) {
     const int64_t x = int64_t{scale} * col;
     const size_t column = static_cast<size_t>(col) - 1;
     if (zone.first[column] == zone.first[column + 1]) {
-      PutColour(in, colour, x, y, x, y, out);
+      PutColour(in, colour, x, y, x, y, out, pixelBytes);
       continue;
     }
     int64_t d[4];
     ZoneDisplacements(times, zone, column, d);
-    PutColour(in, colour, x - d[0], y - d[1], x + d[2], y + d[3], out);
+    PutColour(in, colour, x - d[0], y - d[1], x + d[2], y + d[3], out, pixelBytes);
   }
 }
 
@@ -390,7 +403,9 @@ void PrepareUse(const MorphInput& in, SequenceState& sequence) {
   sequence.sameProgress = SameProgressForAll(in);
 }
 
-size_t RowBytes(const MorphInput& in) { return static_cast<size_t>(std::max(in.frameWidth, 0)) * 4; }
+ptrdiff_t RowStride(const MorphInput& in, const FrameJob& job) {
+  return job.rowStride != 0 ? job.rowStride : static_cast<ptrdiff_t>(std::max(in.frameWidth, 0)) * job.pixelBytes;
+}
 
 }  // namespace
 
@@ -444,7 +459,7 @@ void PrepareFrameProgress(const MorphInput& in, Real t, uint16_t frameIndex, Fra
   }
 }
 
-void KeyFrameRow(const MorphInput& in, uint8_t which, int row, uint8_t* out) {
+void KeyFrameRow(const MorphInput& in, uint8_t which, int row, uint8_t* out, int pixelBytes) {
   const ImageView& image = which == 1 ? in.start : in.end;
   const int64_t y = int64_t{in.sourceScale} * row;
   // A row outside the image, or a column beyond its width, gives black.
@@ -455,8 +470,8 @@ void KeyFrameRow(const MorphInput& in, uint8_t which, int row, uint8_t* out) {
     out[0] = pixel != nullptr ? pixel[0] : 0;
     out[1] = pixel != nullptr ? pixel[1] : 0;
     out[2] = pixel != nullptr ? pixel[2] : 0;
-    out[3] = 0;
-    out += 4;
+    if (pixelBytes == 4) out[3] = 0;
+    out += pixelBytes;
   }
 }
 
@@ -474,6 +489,7 @@ void EngineBeginSequence(const MorphInput& in) {
     sequence.state = std::make_unique<std::atomic<int>[]>(sequence.cachedRows);
     for (size_t i = 0; i < sequence.cachedRows; ++i) sequence.state[i].store(0);
   }
+  sequence.frameHeight = in.frameHeight;
   sequence.active = true;
   EngineReserveThreads();
 }
@@ -490,6 +506,15 @@ bool EngineInSequence() { return Sequence().active; }
 
 bool EngineKeepsPixelSums() { return Sequence().active && Sequence().sameProgress && Sequence().cachedRows > 0; }
 
+bool EngineKeepsEveryRowsSums() {
+  return EngineKeepsPixelSums() && Sequence().cachedRows == static_cast<size_t>(Sequence().frameHeight);
+}
+
+void BuildSequenceSums(const MorphInput& in, int firstRow, int lastRow, int thread) {
+  Scratch& s = ThreadScratch()[static_cast<size_t>(thread)];
+  for (int row = firstRow; row <= lastRow; ++row) SumsOfRow(in, row, s);
+}
+
 void EngineReserveThreads() {
   std::vector<Scratch>& scratch = ThreadScratch();
   const size_t threads = static_cast<size_t>(EngineThreads());
@@ -499,9 +524,8 @@ void EngineReserveThreads() {
 void ComputeRows(const MorphInput& in, const FrameJob* jobs, int jobCount, int firstRow, int lastRow,
                  int thread) {
   Scratch& s = ThreadScratch()[static_cast<size_t>(thread)];
-  const size_t rowBytes = RowBytes(in);
   const bool sums = Sequence().sameProgress;
-  auto rowOut = [&](const FrameJob& job, int row) { return job.rows + static_cast<size_t>(row - 1) * rowBytes; };
+  auto rowOut = [&](const FrameJob& job, int row) { return job.rows + (row - 1) * RowStride(in, job); };
   // Each row's zone serves every frame of the batch before the next row's is built; the
   // sums are kept, so there the frames go one by one and keep their colour table at hand.
   for (int row = firstRow; row <= lastRow && !sums; ++row) {
@@ -509,12 +533,12 @@ void ComputeRows(const MorphInput& in, const FrameJob* jobs, int jobCount, int f
     for (int i = 0; i < jobCount; ++i) {
       const FrameJob& job = jobs[i];
       if (job.times == nullptr) {
-        KeyFrameRow(in, job.which, row, rowOut(job, row));
+        KeyFrameRow(in, job.which, row, rowOut(job, row), job.pixelBytes);
         continue;
       }
       if (!built) BuildRowZone(in, row, s);
       built = true;
-      SynthesizeRowFromZone(in, *job.times, s.zone, row, rowOut(job, row));
+      SynthesizeRowFromZone(in, *job.times, s.zone, row, rowOut(job, row), job.pixelBytes);
     }
   }
   if (!sums) return;
@@ -524,14 +548,18 @@ void ComputeRows(const MorphInput& in, const FrameJob* jobs, int jobCount, int f
     const FrameJob& job = jobs[i];
     for (int row = firstRow; row <= lastRow; ++row) {
       if (job.times == nullptr) {
-        KeyFrameRow(in, job.which, row, rowOut(job, row));
+        KeyFrameRow(in, job.which, row, rowOut(job, row), job.pixelBytes);
         continue;
       }
       const PixelSum*& p = kept[static_cast<size_t>(row - firstRow) % kept.size()];
       // Rows kept by the sequence stay valid; one built into the scratch serves one row only.
       const PixelSum* rowSums = keep && p != nullptr ? p : SumsOfRow(in, row, s);
       if (keep && rowSums != s.sums.data()) p = rowSums;
-      SynthesizeRowFromSums(in, *job.times, rowSums, row, rowOut(job, row));
+      if (job.pixelBytes == 3) {
+        SynthesizeRowFromSums<3>(in, *job.times, rowSums, row, rowOut(job, row));
+      } else {
+        SynthesizeRowFromSums<4>(in, *job.times, rowSums, row, rowOut(job, row));
+      }
     }
   }
 }
