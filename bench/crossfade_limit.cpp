@@ -52,6 +52,12 @@ bool WriteWhole(const std::string& path, const uint8_t* bytes, size_t size) {
   return close(fd) == 0 && ok;
 }
 
+// Kept apart, so that the compiler knows the three arrays do not overlap.
+void Dissolve(const uint8_t* __restrict s, const uint8_t* __restrict e, uint8_t* __restrict out, size_t bytes,
+              int w) {
+  for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(s[i] + (((e[i] - s[i]) * w) >> 8));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,7 +86,7 @@ int main(int argc, char** argv) {
     for (int k = next++; k <= Frames; k = next++) {
       // The end image's weight in 1/256: s + (e - s) * w / 256 for every byte.
       const int w = ((k - 1) * 256 + (Frames - 1) / 2) / (Frames - 1);
-      for (size_t i = offset; i < start.size; ++i) out[i] = static_cast<uint8_t>(s[i] + (((e[i] - s[i]) * w) >> 8));
+      Dissolve(s + offset, e + offset, out + offset, start.size - offset, w);
       const std::string name = folder + "/frame" + (k < 10 ? "0" : "") + std::to_string(k) + ".bmp";
       if (!WriteWhole(name, out, start.size)) failed = true;
     }
