@@ -83,6 +83,7 @@ struct Scratch {
   std::vector<double> magnitude;
   std::vector<uint32_t> fill;
   std::vector<PixelSum> sums;
+  std::vector<uint32_t> runEnds;  // beside sums
   SumsScratch sumsScratch;
 };
 
@@ -99,6 +100,9 @@ struct SequenceState {
   bool active = false;
   bool sameProgress = false;  // every point has the same time window, so the same progress
   std::unique_ptr<PixelSum[]> sums;
+  // Beside each pixel's sums: the column (from 0) where the run of pixels that are all
+  // reached, or all not, ends; so that the frames skip the sums of the pixels no point reaches.
+  std::unique_ptr<uint32_t[]> runEnds;
   // Per row: 0 not built, 1 being built by one thread, 2 built.
   std::unique_ptr<std::atomic<int>[]> state;
   size_t cachedRows = 0;
@@ -174,6 +178,20 @@ void BuildRowZone(const MorphInput& in, int row, Scratch& s) {
   }
 }
 
+void MarkRuns(const PixelSum* sums, size_t width, uint32_t* runEnds) {
+  if (width == 0) return;
+  runEnds[width - 1] = static_cast<uint32_t>(width);
+  for (size_t c = width - 1; c-- > 0;)
+    runEnds[c] = sums[c].reached == sums[c + 1].reached ? runEnds[c + 1] : static_cast<uint32_t>(c + 1);
+}
+
+// The run ends beside a row's sums from SumsOfRow.
+const uint32_t* RunEndsOf(const PixelSum* rowSums, const Scratch& s) {
+  if (rowSums == s.sums.data()) return s.runEnds.data();
+  const SequenceState& sequence = Sequence();
+  return sequence.runEnds.get() + (rowSums - sequence.sums.get());
+}
+
 // The sums of a row: kept from an earlier frame, built and kept, or built into the thread's
 // scratch (beyond the budget, or while another thread is building the kept ones).
 const PixelSum* SumsOfRow(const MorphInput& in, int row, Scratch& s) {
@@ -187,12 +205,15 @@ const PixelSum* SumsOfRow(const MorphInput& in, int row, Scratch& s) {
     int unbuilt = 0;
     if (state.compare_exchange_strong(unbuilt, 1, std::memory_order_acq_rel)) {
       BuildRowSums(in, row, kept, s.sumsScratch);
+      MarkRuns(kept, width, sequence.runEnds.get() + index * width);
       state.store(2, std::memory_order_release);
       return kept;
     }
   }
   s.sums.resize(width);
+  s.runEnds.resize(width);
   BuildRowSums(in, row, s.sums.data(), s.sumsScratch);
+  MarkRuns(s.sums.data(), width, s.runEnds.data());
   return s.sums.data();
 }
 
@@ -236,8 +257,8 @@ void ExactPixelDisplacements(const MorphInput& in, const FrameTimes& times, int3
 // A row from the pixel sums: four products per pixel, the stored steps only where the bound
 // leaves a rounding open.
 template <int PixelBytes>
-void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const PixelSum* sums, int row,
-                           uint8_t* out) {
+void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const PixelSum* sums,
+                           const uint32_t* runEnds, int row, uint8_t* out) {
   const int scale = in.sourceScale;
   const int64_t y = int64_t{scale} * row;
   const uint8_t* colour = times.colour.data();
@@ -284,7 +305,25 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
   // frame size the program makes; other sizes take the clamped way.
   const bool inside = y >= 1 && y <= h && int64_t{scale} * in.frameWidth <= w;
   const size_t rowOffset = inside ? static_cast<size_t>(y - 1) * stride : 0;
+  // Runs of pixels that no point reaches, at their own source positions: a dissolve.
+  const bool dissolveRuns = inside && scale == 1 && PixelBytes == 3;
+  const uint8_t* startRow = in.start.pixels + rowOffset;
+  const uint8_t* endRow = in.end.pixels + rowOffset;
   for (int col = 1; col <= in.frameWidth; ++col, out += PixelBytes) {
+    if (dissolveRuns && !sums[col - 1].reached) {
+      const size_t first = static_cast<size_t>(col - 1) * 3;
+      const size_t bytes = static_cast<size_t>(runEnds[col - 1]) * 3 - first;
+      if (startAlone) {
+        std::memcpy(out, startRow + first, bytes);
+      } else if (endAlone) {
+        std::memcpy(out, endRow + first, bytes);
+      } else {
+        for (size_t i = 0; i < bytes; ++i) out[i] = colour[startRow[first + i] * 256 + endRow[first + i]];
+      }
+      out += bytes - PixelBytes;
+      col = static_cast<int>(runEnds[col - 1]);
+      continue;
+    }
     const int64_t x = int64_t{scale} * col;
     const PixelSum& p = sums[col - 1];
     const uint8_t* ps;
@@ -486,6 +525,7 @@ void EngineBeginSequence(const MorphInput& in) {
     // Left unwritten: each row's pages are faulted in by the thread that builds the row, not
     // all of them by this one before any worker starts.
     sequence.sums = std::make_unique_for_overwrite<PixelSum[]>(sequence.cachedRows * width);
+    sequence.runEnds = std::make_unique_for_overwrite<uint32_t[]>(sequence.cachedRows * width);
     sequence.state = std::make_unique<std::atomic<int>[]>(sequence.cachedRows);
     for (size_t i = 0; i < sequence.cachedRows; ++i) sequence.state[i].store(0);
   }
@@ -498,6 +538,7 @@ void EngineEndSequence() {
   SequenceState& sequence = Sequence();
   sequence.active = false;
   sequence.sums.reset();
+  sequence.runEnds.reset();
   sequence.state.reset();
   sequence.cachedRows = 0;
 }
@@ -556,9 +597,9 @@ void ComputeRows(const MorphInput& in, const FrameJob* jobs, int jobCount, int f
       const PixelSum* rowSums = keep && p != nullptr ? p : SumsOfRow(in, row, s);
       if (keep && rowSums != s.sums.data()) p = rowSums;
       if (job.pixelBytes == 3) {
-        SynthesizeRowFromSums<3>(in, *job.times, rowSums, row, rowOut(job, row));
+        SynthesizeRowFromSums<3>(in, *job.times, rowSums, RunEndsOf(rowSums, s), row, rowOut(job, row));
       } else {
-        SynthesizeRowFromSums<4>(in, *job.times, rowSums, row, rowOut(job, row));
+        SynthesizeRowFromSums<4>(in, *job.times, rowSums, RunEndsOf(rowSums, s), row, rowOut(job, row));
       }
     }
   }
