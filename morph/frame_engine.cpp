@@ -297,6 +297,37 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
     py = std::min(std::max(py, int64_t{1}), h);
     return image + static_cast<size_t>(py - 1) * stride + static_cast<size_t>(px - 1) * 3;
   };
+  // The same in the double lanes, straight from the rounded estimates: every value is an
+  // integer below 2^31 + 2^30, so each step is exact, and so is the byte offset below 2^53.
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d far = _mm_set_pd(static_cast<double>(h), static_cast<double>(w));
+  const __m128d pitch = _mm_set_pd(static_cast<double>(stride), 3.0);
+  const double origin = static_cast<double>(stride) + 3.0;
+  const bool offsetsInLanes = w >= 1 && h >= 1 && static_cast<double>(h) * static_cast<double>(stride) < 0x1p52;
+  auto sampled = [&](const PixelSum& p, int64_t x, const uint8_t*& ps, const uint8_t*& pe) __attribute__((always_inline)) {
+    const __m128d sums = _mm_loadu_pd(&p.sumVx);
+    const __m128d va = _mm_mul_pd(fa, sums), vb = _mm_mul_pd(fb, sums);
+    const __m128d na = _mm_sub_pd(_mm_add_pd(va, magic), magic);
+    const __m128d nb = _mm_sub_pd(_mm_add_pd(vb, magic), magic);
+    const __m128d limit = _mm_set1_pd(p.limit);
+    const __m128d closeA = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(va, na)), limit);
+    const __m128d closeB = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(vb, nb)), limit);
+    if (!estimable || !offsetsInLanes || (_mm_movemask_pd(closeA) & _mm_movemask_pd(closeB)) != 3) {
+      int64_t d[4];
+      displacements(p, x, d);
+      ps = at(in.start.pixels, x - d[0], y - d[1]);
+      pe = at(in.end.pixels, x + d[2], y + d[3]);
+      return;
+    }
+    const __m128d xy = _mm_set_pd(static_cast<double>(y), static_cast<double>(x));
+    const __m128d posA = _mm_min_pd(_mm_max_pd(_mm_sub_pd(xy, na), one), far);
+    const __m128d posB = _mm_min_pd(_mm_max_pd(_mm_add_pd(xy, nb), one), far);
+    const __m128d bytesA = _mm_mul_pd(posA, pitch), bytesB = _mm_mul_pd(posB, pitch);
+    const double offsetA = _mm_cvtsd_f64(bytesA) + _mm_cvtsd_f64(_mm_unpackhi_pd(bytesA, bytesA)) - origin;
+    const double offsetB = _mm_cvtsd_f64(bytesB) + _mm_cvtsd_f64(_mm_unpackhi_pd(bytesB, bytesB)) - origin;
+    ps = in.start.pixels + static_cast<int64_t>(offsetA);
+    pe = in.end.pixels + static_cast<int64_t>(offsetB);
+  };
   // Before the blend window the frame is the start image's colours (Round(s * 1 + e * 0) = s),
   // after it the end image's: no table is needed there.
   const bool startAlone = times.a == 0 && times.b == 1;
@@ -336,10 +367,7 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
       ps = at(in.start.pixels, x, y);
       pe = at(in.end.pixels, x, y);
     } else {
-      int64_t d[4];
-      displacements(p, x, d);
-      ps = at(in.start.pixels, x - d[0], y - d[1]);
-      pe = at(in.end.pixels, x + d[2], y + d[3]);
+      sampled(p, x, ps, pe);
     }
     uint32_t pixel;
     if (startAlone) {
