@@ -54,6 +54,8 @@ void PrepareWeightEstimates(const MorphInput& in) {
     e.rightX = startIsLeft ? g.endX : p.startX;
     e.rightY = startIsLeft ? g.endY : p.startY;
     e.radius = p.radius;
+    e.inverseSlopeDiff = 1.0 / e.slopeDiff;
+    e.indexScale = e.radius > 0 ? 200.0 / e.radius : 0.0;
     const Real dx = static_cast<Real>(g.endX - p.startX);
     const Real dy = static_cast<Real>(g.endY - p.startY);
     for (int n = 0; n < 200; ++n) {

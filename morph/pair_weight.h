@@ -30,6 +30,11 @@ struct Estimate {
   double minX = 0, maxX = 0;
   int32_t leftX = 0, leftY = 0, rightX = 0, rightY = 0;
   double radius = 0;
+  // 1 / slopeDiff and 200 / radius, each rounded once: a product with one costs one double
+  // rounding more than the division it stands for, which the bounds' factor of 4 takes in
+  // (see fx below), and saves a division for every pixel and point.
+  double inverseSlopeDiff = 0;
+  double indexScale = 0;
 };
 
 // Unit state, like the geometry it comes from: valid from PrepareWeightEstimates until the
@@ -80,9 +85,11 @@ inline int WeightIndex(int point, int32_t x, int32_t y) {
   const double px = e.normalSlope * x;
   const double k = y - px;
   const double ek = (std::fabs(static_cast<double>(y)) + std::fabs(px)) * Step + Tiny;
-  const double fx = (k - e.intercept) / e.slopeDiff;
-  const double efx = (ek + (std::fabs(k) + std::fabs(e.intercept)) * Step) / std::fabs(e.slopeDiff) +
-                     std::fabs(fx) * Step + Tiny;
+  // The product with the rounded inverse adds two roundings of 2^-53 to those of the
+  // division, so the relative part of efx takes one more Step's worth of 2^-50.
+  const double fx = (k - e.intercept) * e.inverseSlopeDiff;
+  const double efx = (ek + (std::fabs(k) + std::fabs(e.intercept)) * Step) * std::fabs(e.inverseSlopeDiff) +
+                     std::fabs(fx) * (Step + 0x1p-50) + Tiny;
   double d = 0;
   double ed = 0;
   if (e.minX >= fx + efx) {
@@ -105,8 +112,9 @@ inline int WeightIndex(int point, int32_t x, int32_t y) {
   }
   if (d - ed >= e.radius) return -1;
   if (!(d + ed < e.radius)) return ExactWeightIndex(point, x, y);
-  const double v = d / e.radius * 200;
-  const double ev = ed / e.radius * 200 + v * Step + Tiny;
+  // d * (200 / radius) takes two roundings, as d / radius * 200 did.
+  const double v = d * e.indexScale;
+  const double ev = ed * e.indexScale + v * Step + Tiny;
   // d >= 0, so Trunc cannot go below 0 whatever the bound says.
   const double low = Floor(std::max(v - ev, 0.0));
   const double high = Floor(v + ev);
