@@ -78,7 +78,7 @@ inline double Floor(double v) {
 // (x - fx, y - fy) moves by no more than the norm of the change of its two parts. Where a
 // comparison (minX >= fx, maxX <= fx, radius > d) or Trunc(d / radius * 200) could come out
 // otherwise anywhere within the bounds, the stored steps decide.
-inline int WeightIndex(int point, int32_t x, int32_t y) {
+[[gnu::always_inline]] inline int WeightIndex(int point, int32_t x, int32_t y) {
   using namespace pair_weight_detail;
   const Estimate& e = Estimates[static_cast<size_t>(point)];
   if (!(e.radius > 0)) return -1;
