@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "morph/morph_input.h"
 #include "morph/real48.h"
 #include "morph/pixel_rules.h"
@@ -76,3 +80,108 @@ int ExactWeightIndex(int point, int32_t x, int32_t y) {
   return Falloff[static_cast<size_t>(n) + 1] == 0 ? -1 : static_cast<int>(n);
 }
 
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+#define QV_LANES __attribute__((target("avx2"), always_inline)) inline
+namespace {
+QV_LANES __m256d Abs(__m256d v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
+QV_LANES __m256d Add(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }
+QV_LANES __m256d Sub(__m256d a, __m256d b) { return _mm256_sub_pd(a, b); }
+QV_LANES __m256d Mul(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
+QV_LANES __m256d Set(double v) { return _mm256_set1_pd(v); }
+// As Floor above, lane by lane.
+QV_LANES __m256d FloorLanes(__m256d u) {
+  const __m256d magic = _mm256_set1_pd(0x1.8p52);
+  const __m256d nearest = _mm256_sub_pd(_mm256_add_pd(u, magic), magic);
+  return _mm256_blendv_pd(nearest, _mm256_sub_pd(nearest, _mm256_set1_pd(1.0)), _mm256_cmp_pd(nearest, u, _CMP_GT_OQ));
+}
+// As EndDistance above, lane by lane: x - ex is exact in a double, as the integer difference is.
+QV_LANES __m256d EndDistanceLanes(__m256d xs, int32_t y, int32_t ex, int32_t ey) {
+  const __m256d dx = _mm256_sub_pd(xs, _mm256_set1_pd(static_cast<double>(ex)));
+  const __m256d dy = _mm256_set1_pd(static_cast<double>(int64_t{y} - ey));
+  return _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
+}
+}  // namespace
+#undef QV_LANES
+
+// WeightIndex lane by lane: the same double operations in the same order (no fused steps, as
+// the target has no FMA), so every lane gives what the scalar estimate gives, and each branch
+// of it becomes a mask.
+__attribute__((target("avx2"))) static bool WeightIndexAvx2(int point, int32_t x, int32_t columnStep, int32_t y,
+                                                           int n[4]) {
+  const Estimate& e = Estimates[static_cast<size_t>(point)];
+  if (!(e.radius > 0)) {
+    for (int i = 0; i < 4; ++i) n[i] = -1;
+    return true;
+  }
+  const __m256d step = Set(Step), tiny = Set(Tiny);
+  const double x0 = x;
+  const double dxStep = columnStep;
+  const __m256d xs = _mm256_set_pd(x0 + 3.0 * dxStep, x0 + 2.0 * dxStep, x0 + dxStep, x0);
+  const __m256d ys = Set(static_cast<double>(y));
+  const __m256d px = Mul(Set(e.normalSlope), xs);
+  const __m256d k = Sub(ys, px);
+  const __m256d ek = Add(Mul(Add(Abs(ys), Abs(px)), step), tiny);
+  const __m256d b = Set(e.intercept);
+  const __m256d fx = Mul(Sub(k, b), Set(e.inverseSlopeDiff));
+  const __m256d efx = Add(Add(Mul(Add(ek, Mul(Add(Abs(k), Abs(b)), step)), Set(std::fabs(e.inverseSlopeDiff))),
+                              Mul(Abs(fx), Set(Step + 0x1p-50))),
+                          tiny);
+  const __m256d minX = Set(e.minX), maxX = Set(e.maxX);
+  const __m256d left = _mm256_cmp_pd(minX, Add(fx, efx), _CMP_GE_OQ);
+  const __m256d leftOpen = _mm256_andnot_pd(left, _mm256_cmp_pd(minX, Sub(fx, efx), _CMP_NLT_UQ));
+  const __m256d notLeft = _mm256_andnot_pd(_mm256_or_pd(left, leftOpen), _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+  const __m256d right = _mm256_and_pd(notLeft, _mm256_cmp_pd(maxX, Sub(fx, efx), _CMP_LE_OQ));
+  const __m256d rightOpen =
+      _mm256_and_pd(_mm256_andnot_pd(right, notLeft), _mm256_cmp_pd(maxX, Add(fx, efx), _CMP_NGT_UQ));
+  const __m256d middle = _mm256_andnot_pd(_mm256_or_pd(right, rightOpen), notLeft);
+  const __m256d dLeft = EndDistanceLanes(xs, y, e.leftX, e.leftY);
+  const __m256d dRight = EndDistanceLanes(xs, y, e.rightX, e.rightY);
+  const __m256d slope = Set(e.slope);
+  const __m256d fy = Add(Mul(slope, fx), b);
+  const __m256d efy = Add(Add(Mul(Set(std::fabs(e.slope)), efx), Mul(Add(Abs(Mul(slope, fx)), Abs(b)), step)), tiny);
+  const __m256d ddx = Sub(xs, fx), ddy = Sub(ys, fy);
+  const __m256d dMiddle = _mm256_sqrt_pd(Add(Mul(ddx, ddx), Mul(ddy, ddy)));
+  const __m256d edMiddle = Add(Add(Add(efx, efy), Mul(Add(Add(Abs(ddx), Abs(ddy)), dMiddle), step)), tiny);
+  __m256d d = _mm256_blendv_pd(dRight, dLeft, left);
+  d = _mm256_blendv_pd(d, dMiddle, middle);
+  const __m256d edEnd = Add(Mul(d, step), tiny);
+  const __m256d ed = _mm256_blendv_pd(edEnd, edMiddle, middle);
+  const __m256d radius = Set(e.radius);
+  const __m256d beyond = _mm256_cmp_pd(Sub(d, ed), radius, _CMP_GE_OQ);
+  const __m256d radiusOpen = _mm256_cmp_pd(Add(d, ed), radius, _CMP_NLT_UQ);
+  const __m256d scale = Set(e.indexScale);
+  const __m256d v = Mul(d, scale);
+  const __m256d ev = Add(Add(Mul(ed, scale), Mul(v, step)), tiny);
+  // As std::max(v - ev, 0.0): the maximum's second operand is what a NaN leaves.
+  const __m256d low = FloorLanes(_mm256_max_pd(_mm256_setzero_pd(), Sub(v, ev)));
+  const __m256d high = FloorLanes(Add(v, ev));
+  const __m256d truncOpen = _mm256_cmp_pd(low, high, _CMP_NEQ_UQ);
+  alignas(32) double lows[4];
+  _mm256_store_pd(lows, low);
+  const int open = _mm256_movemask_pd(_mm256_or_pd(_mm256_or_pd(leftOpen, rightOpen), _mm256_andnot_pd(beyond, _mm256_or_pd(radiusOpen, truncOpen))));
+  const int out = _mm256_movemask_pd(beyond);
+  for (int i = 0; i < 4; ++i) {
+    if ((open >> i) & 1) {
+      n[i] = -2;
+    } else if ((out >> i) & 1) {
+      n[i] = -1;
+    } else {
+      const int index = std::clamp(static_cast<int>(lows[i]), 0, 199);
+      n[i] = Weights[static_cast<size_t>(index)] == 0 ? -1 : index;
+    }
+  }
+  return true;
+}
+
+bool WeightIndexLanes(int point, int32_t x, int32_t step, int32_t y, int n[4]) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && WeightIndexAvx2(point, x, step, y, n);
+}
+
+#else
+
+bool WeightIndexLanes(int, int32_t, int32_t, int32_t, int[4]) { return false; }
+
+#endif

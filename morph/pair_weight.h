@@ -123,6 +123,11 @@ inline double Floor(double v) {
   return Weights[static_cast<size_t>(n)] == 0 ? -1 : n;
 }
 
+// WeightIndex of the four pixels (x + j * step, y), j = 0 ... 3, all strictly inside the point's
+// box, at once where the processor has AVX2; -2 where only ExactWeightIndex can tell. False,
+// with nothing written, where it has not (and in builds for other processors).
+bool WeightIndexLanes(int point, int32_t x, int32_t step, int32_t y, int n[4]);
+
 // StoreReal(dx * falloff[n + 1]) and StoreReal(dy * falloff[n + 1]) of point i, as doubles.
 inline double PointVx(int point, int n) {
   return pair_weight_detail::Vx[static_cast<size_t>(point) * 200 + static_cast<size_t>(n)];

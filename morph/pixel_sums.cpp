@@ -48,17 +48,23 @@ void BuildRowSums(const MorphInput& in, int row, PixelSum* out, SumsScratch& s) 
     if (!(g.boxTop < y && y < g.boxBottom)) continue;
     int first = 0, last = -1;
     BoxColumns(g.boxLeft, g.boxRight, scale, width, first, last);
-    for (int col = first; col <= last; ++col) {
-      const int n = WeightIndex(i, scale * col, y);
-      if (n < 0) continue;
-      const size_t c = static_cast<size_t>(col) - 1;
-      const double vx = PointVx(i, n), vy = PointVy(i, n), wt = WeightOf(n);
-      s.sumVx[c] += vx;
-      s.sumVy[c] += vy;
-      s.weight[c] += wt;
-      s.weightMagnitude[c] += std::fabs(wt);
-      s.magnitude[c] += std::fabs(vx) + std::fabs(vy);
-      ++s.terms[c];
+    for (int col = first; col <= last;) {
+      // Four columns at once where the processor can, one where it cannot or at the box's end.
+      int lanes[4];
+      const int count = col + 3 <= last && WeightIndexLanes(i, scale * col, scale, y, lanes) ? 4 : 1;
+      if (count == 1) lanes[0] = WeightIndex(i, scale * col, y);
+      for (int j = 0; j < count; ++j, ++col) {
+        const int n = lanes[j] == -2 ? ExactWeightIndex(i, scale * col, y) : lanes[j];
+        if (n < 0) continue;
+        const size_t c = static_cast<size_t>(col) - 1;
+        const double vx = PointVx(i, n), vy = PointVy(i, n), wt = WeightOf(n);
+        s.sumVx[c] += vx;
+        s.sumVy[c] += vy;
+        s.weight[c] += wt;
+        s.weightMagnitude[c] += std::fabs(wt);
+        s.magnitude[c] += std::fabs(vx) + std::fabs(vy);
+        ++s.terms[c];
+      }
     }
   }
   for (size_t c = 0; c < w; ++c) {

@@ -26,6 +26,19 @@ void ExpectSameWeights(const ControlPoint& point, int samples, std::mt19937& ran
     ASSERT_EQ(WeightIndex(1, x, y), ExactWeightIndex(1, x, y))
         << what << ": point (" << point.startX << ", " << point.startY << ") -> (" << point.endX << ", "
         << point.endY << ") radius " << point.radius << ", pixel (" << x << ", " << y << ")";
+    // Four pixels from here in the lanes, one or two apart, as the sums of full and halved frames
+    // ask them, where all four lie in the box.
+    const int32_t step = 1 + i % 2;
+    int lanes[4];
+    if (int64_t{x} + 3 * step < g.boxRight && WeightIndexLanes(1, x, step, y, lanes)) {
+      for (int j = 0; j < 4; ++j) {
+        const int32_t lx = x + j * step;
+        if (lanes[j] == -2) continue;
+        ASSERT_EQ(lanes[j], ExactWeightIndex(1, lx, y))
+            << what << " in the lanes: point (" << point.startX << ", " << point.startY << ") -> (" << point.endX
+            << ", " << point.endY << ") radius " << point.radius << ", pixel (" << lx << ", " << y << ")";
+      }
+    }
   }
 }
 
@@ -56,6 +69,13 @@ TEST(PairWeight, WholeDistancesAndTheRadiusItself) {
       const int32_t y = c.sy;
       if (!(g.boxTop < y && y < g.boxBottom)) continue;
       ASSERT_EQ(WeightIndex(1, x, y), ExactWeightIndex(1, x, y)) << "row through the start, x " << x;
+      int lanes[4];
+      if (x + 3 < g.boxRight && WeightIndexLanes(1, x, 1, y, lanes)) {
+        for (int j = 0; j < 4; ++j) {
+          if (lanes[j] == -2) continue;
+          ASSERT_EQ(lanes[j], ExactWeightIndex(1, x + j, y)) << "lanes along the start's row, x " << x + j;
+        }
+      }
     }
   }
 }
