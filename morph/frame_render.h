@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A range of frames computed through a small ring of frame buffers, each finished frame handed
-// to a sink: the renderer's files and encoders, or the frame store.
+// A range of frames computed a frame per thread, or through a small ring of frame buffers where
+// outputs need them in order, each finished frame handed to a sink: the renderer's files and
+// encoders, or the frame store.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
