@@ -108,8 +108,8 @@ QV_LANES __m256d EndDistanceLanes(__m256d xs, int32_t y, int32_t ex, int32_t ey)
 // WeightIndex lane by lane: the same double operations in the same order (no fused steps, as
 // the target has no FMA), so every lane gives what the scalar estimate gives, and each branch
 // of it becomes a mask.
-__attribute__((target("avx2"))) static bool WeightIndexAvx2(int point, int32_t x, int32_t columnStep, int32_t y,
-                                                           int n[4]) {
+__attribute__((target("avx2"), always_inline)) inline bool WeightIndexAvx2(int point, int32_t x, int32_t columnStep,
+                                                                          int32_t y, int n[4]) {
   const Estimate& e = Estimates[static_cast<size_t>(point)];
   if (!(e.radius > 0)) {
     for (int i = 0; i < 4; ++i) n[i] = -1;
@@ -175,13 +175,39 @@ __attribute__((target("avx2"))) static bool WeightIndexAvx2(int point, int32_t x
   return true;
 }
 
-bool WeightIndexLanes(int point, int32_t x, int32_t step, int32_t y, int n[4]) {
+__attribute__((target("avx2"))) static void WeightIndexRowAvx2(int point, int32_t x, int32_t step, int count,
+                                                              int32_t y, int* n) {
+  int j = 0;
+  for (; j + 4 <= count; j += 4) WeightIndexAvx2(point, x + j * step, step, y, n + j);
+  for (; j < count; ++j) n[j] = WeightIndex(point, x + j * step, y);
+}
+
+namespace {
+// Static: the processor does not change while the process runs.
+bool HasAvx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 && WeightIndexAvx2(point, x, step, y, n);
+  return avx2;
+}
+}  // namespace
+
+__attribute__((target("avx2"))) static bool WeightIndexLanesAvx2(int point, int32_t x, int32_t step, int32_t y,
+                                                                int n[4]) {
+  return WeightIndexAvx2(point, x, step, y, n);
+}
+
+bool WeightIndexLanes(int point, int32_t x, int32_t step, int32_t y, int n[4]) {
+  return HasAvx2() && WeightIndexLanesAvx2(point, x, step, y, n);
+}
+
+bool WeightIndexRow(int point, int32_t x, int32_t step, int count, int32_t y, int* n) {
+  if (!HasAvx2()) return false;
+  WeightIndexRowAvx2(point, x, step, count, y, n);
+  return true;
 }
 
 #else
 
 bool WeightIndexLanes(int, int32_t, int32_t, int32_t, int[4]) { return false; }
+bool WeightIndexRow(int, int32_t, int32_t, int, int32_t, int*) { return false; }
 
 #endif

@@ -127,6 +127,9 @@ inline double Floor(double v) {
 // box, at once where the processor has AVX2; -2 where only ExactWeightIndex can tell. False,
 // with nothing written, where it has not (and in builds for other processors).
 bool WeightIndexLanes(int point, int32_t x, int32_t step, int32_t y, int n[4]);
+// The same for the count pixels (x + j * step, y), j = 0 ... count - 1, four by four in one
+// call, so that a row of the sums does not call once for every four pixels.
+bool WeightIndexRow(int point, int32_t x, int32_t step, int count, int32_t y, int* n);
 
 // StoreReal(dx * falloff[n + 1]) and StoreReal(dy * falloff[n + 1]) of point i, as doubles.
 inline double PointVx(int point, int n) {

@@ -24,6 +24,7 @@ struct MorphInput;
 struct SumsScratch {
   std::vector<double> sumVx, sumVy, weight, weightMagnitude, magnitude;
   std::vector<uint32_t> terms;
+  std::vector<int> weightIndex;  // of one point along the row
 };
 
 // The sums of frame row `row` (from 1), frameWidth of them, for the record's points; needs

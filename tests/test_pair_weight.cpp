@@ -77,6 +77,18 @@ TEST(PairWeight, WholeDistancesAndTheRadiusItself) {
         }
       }
     }
+    // The whole of that row in one call, its last pixels beyond the fours included.
+    const int32_t first = std::max(g.boxLeft + 1, c.sx - 401), last = std::min(g.boxRight - 1, c.sx + 401);
+    if (g.boxTop < c.sy && c.sy < g.boxBottom && first <= last) {
+      std::vector<int> row(static_cast<size_t>(last - first + 1));
+      if (WeightIndexRow(1, first, 1, static_cast<int>(row.size()), c.sy, row.data())) {
+        for (int32_t x = first; x <= last; ++x) {
+          const int n = row[static_cast<size_t>(x - first)];
+          if (n == -2) continue;
+          ASSERT_EQ(n, ExactWeightIndex(1, x, c.sy)) << "the start's row in one call, x " << x;
+        }
+      }
+    }
   }
 }
 
