@@ -1,45 +1,61 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick: the least any morph of this pair must do. A plain cross-dissolve of two 24-bit
-// bitmaps into 100 bitmap files, each built in memory and written in one write under a
-// temporary name that is then renamed, as qvelor-render writes its files, on N threads.
+// bitmaps into 100 bitmap files on N threads, a frame per thread: one multiply-add per channel
+// per pixel into the thread's own file buffer, and the file in a single write.
 // Usage: crossfade-limit START.BMP END.BMP OUTDIR THREADS
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 constexpr int Frames = 100;
 
-Bytes ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+struct File {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+};
+
+File ReadFile(const char* path) {
+  File file;
+  const int fd = open(path, O_RDONLY);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    if (fd >= 0) close(fd);
+    return file;
+  }
+  const size_t size = static_cast<size_t>(info.st_size);
+  file.bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
+  file.size = read(fd, file.bytes.get(), size) == static_cast<ssize_t>(size) ? size : 0;
+  close(fd);
+  return file;
 }
 
-uint32_t Le(const Bytes& b, size_t at) {
-  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+uint32_t Le(const uint8_t* b) {
+  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
 }
 
-bool WriteWhole(const std::string& folder, const std::string& name, const Bytes& file) {
-  std::string temporary = folder + "/." + name + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
+bool WriteWhole(const std::string& path, const uint8_t* bytes, size_t size) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
-  bool ok = write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), (folder + "/" + name).c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  const bool ok = write(fd, bytes, size) == static_cast<ssize_t>(size);
+  return close(fd) == 0 && ok;
+}
+
+// Kept apart, so that the compiler knows the three arrays do not overlap.
+void Dissolve(const uint8_t* __restrict s, const uint8_t* __restrict e, uint8_t* __restrict out, size_t bytes,
+              int w) {
+  for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(s[i] + (((e[i] - s[i]) * w) >> 8));
 }
 
 }  // namespace
@@ -49,29 +65,30 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: crossfade-limit START.BMP END.BMP OUTDIR THREADS\n");
     return 2;
   }
-  const Bytes start = ReadFile(argv[1]);
-  const Bytes end = ReadFile(argv[2]);
-  if (start.size() < 54 || start.size() != end.size()) {
+  const File start = ReadFile(argv[1]);
+  const File end = ReadFile(argv[2]);
+  if (start.size < 54 || start.size != end.size || Le(start.bytes.get() + 10) > start.size) {
     std::fprintf(stderr, "crossfade-limit: two bitmaps of the same size are needed\n");
     return 1;
   }
   const std::string folder = argv[3];
   const int threads = std::max(1, std::atoi(argv[4]));
-  const size_t offset = Le(start, 10);
+  const size_t offset = Le(start.bytes.get() + 10);
+  const uint8_t* s = start.bytes.get();
+  const uint8_t* e = end.bytes.get();
   std::atomic<int> next{1};
   std::atomic<bool> failed{false};
   auto work = [&] {
-    Bytes file(start.size());
-    std::copy(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(offset), file.begin());
+    // Each thread's pages are its own, faulted in by the thread that writes them.
+    std::unique_ptr<uint8_t[]> file = std::make_unique_for_overwrite<uint8_t[]>(start.size);
+    uint8_t* out = file.get();
+    std::copy(s, s + offset, out);
     for (int k = next++; k <= Frames; k = next++) {
-      const double t = (k - 1) / double(Frames - 1);
-      // A table per frame, as the morph has one: the same rounding for every pixel.
-      uint8_t table[256][256];
-      for (int s = 0; s < 256; ++s)
-        for (int e = 0; e < 256; ++e) table[s][e] = static_cast<uint8_t>(std::lrint(s * (1 - t) + e * t));
-      for (size_t i = offset; i < file.size(); ++i) file[i] = table[start[i]][end[i]];
-      const std::string name = "frame" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".bmp";
-      if (!WriteWhole(folder, name, file)) failed = true;
+      // The end image's weight in 1/256: s + (e - s) * w / 256 for every byte.
+      const int w = ((k - 1) * 256 + (Frames - 1) / 2) / (Frames - 1);
+      Dissolve(s + offset, e + offset, out + offset, start.size - offset, w);
+      const std::string name = folder + "/frame" + (k < 10 ? "0" : "") + std::to_string(k) + ".bmp";
+      if (!WriteWhole(name, out, start.size)) failed = true;
     }
   };
   std::vector<std::thread> workers;

@@ -2,7 +2,7 @@
 // qvelor-render against the yardstick (crossfade-limit) in one run: each case and the limit run
 // one after the other, several rounds, on the same pictures and the same thread count; the
 // ratio of the medians and the kernel's peak resident size of each process are printed.
-// Usage: render-ratios [ROUNDS]
+// Usage: render-ratios [ROUNDS] [--keep]  (--keep leaves the pictures and projects for a profiler)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -101,6 +101,7 @@ Measure RunBerechnen(const fs::path& folder, const fs::path& project, bool compu
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const bool keep = argc > 2 && std::string(argv[2]) == "--keep";
   bench::Picture start;
   const fs::path folder = bench::SamplePairFolder("qvr", start);
   const fs::path out = folder / "out";
@@ -165,6 +166,10 @@ int main(int argc, char** argv) {
               "| case | program | Berechnen alone | qvelor-render | ratio, whole | ratio, Berechnen |\n"
               "|---|---|---|---|---|---|\n");
   for (const std::string& line : berechnen) std::printf("%s\n", line.c_str());
-  fs::remove_all(folder);
+  if (keep) {
+    std::printf("\nThe pictures and projects are in %s\n", folder.c_str());
+  } else {
+    fs::remove_all(folder);
+  }
   return 0;
 }

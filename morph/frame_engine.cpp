@@ -34,16 +34,27 @@ inline const uint8_t* PixelOf(const ImageView& image, int64_t x, int64_t y) {
   return image.pixels + static_cast<size_t>(cy - 1) * image.stride + static_cast<size_t>(cx - 1) * 3;
 }
 
+// A pixel of 4 bytes, or of 3; those of 3 are stored as 4 except the row's last, whose fourth
+// byte would lie beyond the row: the next pixel's store overwrites it.
+template <int PixelBytes>
+inline void StorePixel(uint8_t* out, uint32_t pixel, bool lastOfRow) {
+  if (PixelBytes == 4 || !lastOfRow) {
+    std::memcpy(out, &pixel, 4);
+  } else {
+    std::memcpy(out, &pixel, 3);
+  }
+}
+
 // The colour of a frame pixel from its two sample positions.
 inline void PutColour(const MorphInput& in, const uint8_t* colour, int64_t xs, int64_t ys,
-                      int64_t xe, int64_t ye, uint8_t* out) {
+                      int64_t xe, int64_t ye, uint8_t* out, int pixelBytes) {
   const uint8_t* s = PixelOf(in.start, xs, ys);
   const uint8_t* e = PixelOf(in.end, xe, ye);
   // Assembled first, so that the stores cannot be taken to change the colour table.
   const uint32_t pixel = uint32_t{colour[s[0] * 256 + e[0]]} |
                          uint32_t{colour[s[1] * 256 + e[1]]} << 8 |
                          uint32_t{colour[s[2] * 256 + e[2]]} << 16;
-  std::memcpy(out, &pixel, 4);
+  std::memcpy(out, &pixel, static_cast<size_t>(pixelBytes));
 }
 
 // What the pixels of one frame row take from the points when their progress differs: every
@@ -72,6 +83,7 @@ struct Scratch {
   std::vector<double> magnitude;
   std::vector<uint32_t> fill;
   std::vector<PixelSum> sums;
+  std::vector<uint32_t> runEnds;  // beside sums
   SumsScratch sumsScratch;
 };
 
@@ -87,10 +99,14 @@ std::vector<Scratch>& ThreadScratch() {
 struct SequenceState {
   bool active = false;
   bool sameProgress = false;  // every point has the same time window, so the same progress
-  std::vector<PixelSum> sums;
+  std::unique_ptr<PixelSum[]> sums;
+  // Beside each pixel's sums: the column (from 0) where the run of pixels that are all
+  // reached, or all not, ends; so that the frames skip the sums of the pixels no point reaches.
+  std::unique_ptr<uint32_t[]> runEnds;
   // Per row: 0 not built, 1 being built by one thread, 2 built.
   std::unique_ptr<std::atomic<int>[]> state;
   size_t cachedRows = 0;
+  int frameHeight = 0;
 };
 
 // One computation runs at a time (EngineBeginSequence ... EngineEndSequence), and what it keeps
@@ -162,6 +178,20 @@ void BuildRowZone(const MorphInput& in, int row, Scratch& s) {
   }
 }
 
+void MarkRuns(const PixelSum* sums, size_t width, uint32_t* runEnds) {
+  if (width == 0) return;
+  runEnds[width - 1] = static_cast<uint32_t>(width);
+  for (size_t c = width - 1; c-- > 0;)
+    runEnds[c] = sums[c].reached == sums[c + 1].reached ? runEnds[c + 1] : static_cast<uint32_t>(c + 1);
+}
+
+// The run ends beside a row's sums from SumsOfRow.
+const uint32_t* RunEndsOf(const PixelSum* rowSums, const Scratch& s) {
+  if (rowSums == s.sums.data()) return s.runEnds.data();
+  const SequenceState& sequence = Sequence();
+  return sequence.runEnds.get() + (rowSums - sequence.sums.get());
+}
+
 // The sums of a row: kept from an earlier frame, built and kept, or built into the thread's
 // scratch (beyond the budget, or while another thread is building the kept ones).
 const PixelSum* SumsOfRow(const MorphInput& in, int row, Scratch& s) {
@@ -170,17 +200,20 @@ const PixelSum* SumsOfRow(const MorphInput& in, int row, Scratch& s) {
   const size_t width = static_cast<size_t>(std::max(in.frameWidth, 0));
   if (sequence.active && index < sequence.cachedRows) {
     std::atomic<int>& state = sequence.state[index];
-    PixelSum* kept = sequence.sums.data() + index * width;
+    PixelSum* kept = sequence.sums.get() + index * width;
     if (state.load(std::memory_order_acquire) == 2) return kept;
     int unbuilt = 0;
     if (state.compare_exchange_strong(unbuilt, 1, std::memory_order_acq_rel)) {
       BuildRowSums(in, row, kept, s.sumsScratch);
+      MarkRuns(kept, width, sequence.runEnds.get() + index * width);
       state.store(2, std::memory_order_release);
       return kept;
     }
   }
   s.sums.resize(width);
+  s.runEnds.resize(width);
   BuildRowSums(in, row, s.sums.data(), s.sumsScratch);
+  MarkRuns(s.sums.data(), width, s.runEnds.data());
   return s.sums.data();
 }
 
@@ -223,8 +256,9 @@ void ExactPixelDisplacements(const MorphInput& in, const FrameTimes& times, int3
 
 // A row from the pixel sums: four products per pixel, the stored steps only where the bound
 // leaves a rounding open.
-void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const PixelSum* sums, int row,
-                           uint8_t* out) {
+template <int PixelBytes>
+void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const PixelSum* sums,
+                           const uint32_t* runEnds, int row, uint8_t* out) {
   const int scale = in.sourceScale;
   const int64_t y = int64_t{scale} * row;
   const uint8_t* colour = times.colour.data();
@@ -263,6 +297,37 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
     py = std::min(std::max(py, int64_t{1}), h);
     return image + static_cast<size_t>(py - 1) * stride + static_cast<size_t>(px - 1) * 3;
   };
+  // The same in the double lanes, straight from the rounded estimates: every value is an
+  // integer below 2^31 + 2^30, so each step is exact, and so is the byte offset below 2^53.
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d far = _mm_set_pd(static_cast<double>(h), static_cast<double>(w));
+  const __m128d pitch = _mm_set_pd(static_cast<double>(stride), 3.0);
+  const double origin = static_cast<double>(stride) + 3.0;
+  const bool offsetsInLanes = w >= 1 && h >= 1 && static_cast<double>(h) * static_cast<double>(stride) < 0x1p52;
+  auto sampled = [&](const PixelSum& p, int64_t x, const uint8_t*& ps, const uint8_t*& pe) __attribute__((always_inline)) {
+    const __m128d sums = _mm_loadu_pd(&p.sumVx);
+    const __m128d va = _mm_mul_pd(fa, sums), vb = _mm_mul_pd(fb, sums);
+    const __m128d na = _mm_sub_pd(_mm_add_pd(va, magic), magic);
+    const __m128d nb = _mm_sub_pd(_mm_add_pd(vb, magic), magic);
+    const __m128d limit = _mm_set1_pd(p.limit);
+    const __m128d closeA = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(va, na)), limit);
+    const __m128d closeB = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(vb, nb)), limit);
+    if (!estimable || !offsetsInLanes || (_mm_movemask_pd(closeA) & _mm_movemask_pd(closeB)) != 3) {
+      int64_t d[4];
+      displacements(p, x, d);
+      ps = at(in.start.pixels, x - d[0], y - d[1]);
+      pe = at(in.end.pixels, x + d[2], y + d[3]);
+      return;
+    }
+    const __m128d xy = _mm_set_pd(static_cast<double>(y), static_cast<double>(x));
+    const __m128d posA = _mm_min_pd(_mm_max_pd(_mm_sub_pd(xy, na), one), far);
+    const __m128d posB = _mm_min_pd(_mm_max_pd(_mm_add_pd(xy, nb), one), far);
+    const __m128d bytesA = _mm_mul_pd(posA, pitch), bytesB = _mm_mul_pd(posB, pitch);
+    const double offsetA = _mm_cvtsd_f64(bytesA) + _mm_cvtsd_f64(_mm_unpackhi_pd(bytesA, bytesA)) - origin;
+    const double offsetB = _mm_cvtsd_f64(bytesB) + _mm_cvtsd_f64(_mm_unpackhi_pd(bytesB, bytesB)) - origin;
+    ps = in.start.pixels + static_cast<int64_t>(offsetA);
+    pe = in.end.pixels + static_cast<int64_t>(offsetB);
+  };
   // Before the blend window the frame is the start image's colours (Round(s * 1 + e * 0) = s),
   // after it the end image's: no table is needed there.
   const bool startAlone = times.a == 0 && times.b == 1;
@@ -271,7 +336,25 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
   // frame size the program makes; other sizes take the clamped way.
   const bool inside = y >= 1 && y <= h && int64_t{scale} * in.frameWidth <= w;
   const size_t rowOffset = inside ? static_cast<size_t>(y - 1) * stride : 0;
-  for (int col = 1; col <= in.frameWidth; ++col, out += 4) {
+  // Runs of pixels that no point reaches, at their own source positions: a dissolve.
+  const bool dissolveRuns = inside && scale == 1 && PixelBytes == 3;
+  const uint8_t* startRow = in.start.pixels + rowOffset;
+  const uint8_t* endRow = in.end.pixels + rowOffset;
+  for (int col = 1; col <= in.frameWidth; ++col, out += PixelBytes) {
+    if (dissolveRuns && !sums[col - 1].reached) {
+      const size_t first = static_cast<size_t>(col - 1) * 3;
+      const size_t bytes = static_cast<size_t>(runEnds[col - 1]) * 3 - first;
+      if (startAlone) {
+        std::memcpy(out, startRow + first, bytes);
+      } else if (endAlone) {
+        std::memcpy(out, endRow + first, bytes);
+      } else {
+        for (size_t i = 0; i < bytes; ++i) out[i] = colour[startRow[first + i] * 256 + endRow[first + i]];
+      }
+      out += bytes - PixelBytes;
+      col = static_cast<int>(runEnds[col - 1]);
+      continue;
+    }
     const int64_t x = int64_t{scale} * col;
     const PixelSum& p = sums[col - 1];
     const uint8_t* ps;
@@ -284,10 +367,7 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
       ps = at(in.start.pixels, x, y);
       pe = at(in.end.pixels, x, y);
     } else {
-      int64_t d[4];
-      displacements(p, x, d);
-      ps = at(in.start.pixels, x - d[0], y - d[1]);
-      pe = at(in.end.pixels, x + d[2], y + d[3]);
+      sampled(p, x, ps, pe);
     }
     uint32_t pixel;
     if (startAlone) {
@@ -298,7 +378,7 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
       pixel = uint32_t{colour[ps[0] * 256 + pe[0]]} | uint32_t{colour[ps[1] * 256 + pe[1]]} << 8 |
               uint32_t{colour[ps[2] * 256 + pe[2]]} << 16;
     }
-    std::memcpy(out, &pixel, 4);
+    StorePixel<PixelBytes>(out, pixel, col == in.frameWidth);
   }
 }
 
@@ -340,20 +420,20 @@ void ZoneDisplacements(const FrameTimes& times, const RowZone& zone, size_t colu
 }
 
 void SynthesizeRowFromZone(const MorphInput& in, const FrameTimes& times, const RowZone& zone, int row,
-                           uint8_t* out) {
+                           uint8_t* out, int pixelBytes) {
   const int scale = in.sourceScale;
   const int64_t y = int64_t{scale} * row;
   const uint8_t* colour = times.colour.data();
-  for (int col = 1; col <= in.frameWidth; ++col, out += 4) {
+  for (int col = 1; col <= in.frameWidth; ++col, out += pixelBytes) {
     const int64_t x = int64_t{scale} * col;
     const size_t column = static_cast<size_t>(col) - 1;
     if (zone.first[column] == zone.first[column + 1]) {
-      PutColour(in, colour, x, y, x, y, out);
+      PutColour(in, colour, x, y, x, y, out, pixelBytes);
       continue;
     }
     int64_t d[4];
     ZoneDisplacements(times, zone, column, d);
-    PutColour(in, colour, x - d[0], y - d[1], x + d[2], y + d[3], out);
+    PutColour(in, colour, x - d[0], y - d[1], x + d[2], y + d[3], out, pixelBytes);
   }
 }
 
@@ -390,7 +470,9 @@ void PrepareUse(const MorphInput& in, SequenceState& sequence) {
   sequence.sameProgress = SameProgressForAll(in);
 }
 
-size_t RowBytes(const MorphInput& in) { return static_cast<size_t>(std::max(in.frameWidth, 0)) * 4; }
+ptrdiff_t RowStride(const MorphInput& in, const FrameJob& job) {
+  return job.rowStride != 0 ? job.rowStride : static_cast<ptrdiff_t>(std::max(in.frameWidth, 0)) * job.pixelBytes;
+}
 
 }  // namespace
 
@@ -444,7 +526,7 @@ void PrepareFrameProgress(const MorphInput& in, Real t, uint16_t frameIndex, Fra
   }
 }
 
-void KeyFrameRow(const MorphInput& in, uint8_t which, int row, uint8_t* out) {
+void KeyFrameRow(const MorphInput& in, uint8_t which, int row, uint8_t* out, int pixelBytes) {
   const ImageView& image = which == 1 ? in.start : in.end;
   const int64_t y = int64_t{in.sourceScale} * row;
   // A row outside the image, or a column beyond its width, gives black.
@@ -455,8 +537,8 @@ void KeyFrameRow(const MorphInput& in, uint8_t which, int row, uint8_t* out) {
     out[0] = pixel != nullptr ? pixel[0] : 0;
     out[1] = pixel != nullptr ? pixel[1] : 0;
     out[2] = pixel != nullptr ? pixel[2] : 0;
-    out[3] = 0;
-    out += 4;
+    if (pixelBytes == 4) out[3] = 0;
+    out += pixelBytes;
   }
 }
 
@@ -468,11 +550,14 @@ void EngineBeginSequence(const MorphInput& in) {
   const size_t width = static_cast<size_t>(std::max(in.frameWidth, 0));
   if (sequence.sameProgress && width > 0) {
     sequence.cachedRows = std::min(rows, SumsCacheBudgetBytes / (width * sizeof(PixelSum)));
-    // Pages are touched only as rows are built: untouched ones cost nothing.
-    sequence.sums.resize(sequence.cachedRows * width);
+    // Left unwritten: each row's pages are faulted in by the thread that builds the row, not
+    // all of them by this one before any worker starts.
+    sequence.sums = std::unique_ptr<PixelSum[]>(new PixelSum[sequence.cachedRows * width]);
+    sequence.runEnds = std::unique_ptr<uint32_t[]>(new uint32_t[sequence.cachedRows * width]);
     sequence.state = std::make_unique<std::atomic<int>[]>(sequence.cachedRows);
     for (size_t i = 0; i < sequence.cachedRows; ++i) sequence.state[i].store(0);
   }
+  sequence.frameHeight = in.frameHeight;
   sequence.active = true;
   EngineReserveThreads();
 }
@@ -480,7 +565,8 @@ void EngineBeginSequence(const MorphInput& in) {
 void EngineEndSequence() {
   SequenceState& sequence = Sequence();
   sequence.active = false;
-  std::vector<PixelSum>().swap(sequence.sums);
+  sequence.sums.reset();
+  sequence.runEnds.reset();
   sequence.state.reset();
   sequence.cachedRows = 0;
 }
@@ -488,6 +574,15 @@ void EngineEndSequence() {
 bool EngineInSequence() { return Sequence().active; }
 
 bool EngineKeepsPixelSums() { return Sequence().active && Sequence().sameProgress && Sequence().cachedRows > 0; }
+
+bool EngineKeepsEveryRowsSums() {
+  return EngineKeepsPixelSums() && Sequence().cachedRows == static_cast<size_t>(Sequence().frameHeight);
+}
+
+void BuildSequenceSums(const MorphInput& in, int firstRow, int lastRow, int thread) {
+  Scratch& s = ThreadScratch()[static_cast<size_t>(thread)];
+  for (int row = firstRow; row <= lastRow; ++row) SumsOfRow(in, row, s);
+}
 
 void EngineReserveThreads() {
   std::vector<Scratch>& scratch = ThreadScratch();
@@ -498,9 +593,8 @@ void EngineReserveThreads() {
 void ComputeRows(const MorphInput& in, const FrameJob* jobs, int jobCount, int firstRow, int lastRow,
                  int thread) {
   Scratch& s = ThreadScratch()[static_cast<size_t>(thread)];
-  const size_t rowBytes = RowBytes(in);
   const bool sums = Sequence().sameProgress;
-  auto rowOut = [&](const FrameJob& job, int row) { return job.rows + static_cast<size_t>(row - 1) * rowBytes; };
+  auto rowOut = [&](const FrameJob& job, int row) { return job.rows + (row - 1) * RowStride(in, job); };
   // Each row's zone serves every frame of the batch before the next row's is built; the
   // sums are kept, so there the frames go one by one and keep their colour table at hand.
   for (int row = firstRow; row <= lastRow && !sums; ++row) {
@@ -508,12 +602,12 @@ void ComputeRows(const MorphInput& in, const FrameJob* jobs, int jobCount, int f
     for (int i = 0; i < jobCount; ++i) {
       const FrameJob& job = jobs[i];
       if (job.times == nullptr) {
-        KeyFrameRow(in, job.which, row, rowOut(job, row));
+        KeyFrameRow(in, job.which, row, rowOut(job, row), job.pixelBytes);
         continue;
       }
       if (!built) BuildRowZone(in, row, s);
       built = true;
-      SynthesizeRowFromZone(in, *job.times, s.zone, row, rowOut(job, row));
+      SynthesizeRowFromZone(in, *job.times, s.zone, row, rowOut(job, row), job.pixelBytes);
     }
   }
   if (!sums) return;
@@ -523,14 +617,18 @@ void ComputeRows(const MorphInput& in, const FrameJob* jobs, int jobCount, int f
     const FrameJob& job = jobs[i];
     for (int row = firstRow; row <= lastRow; ++row) {
       if (job.times == nullptr) {
-        KeyFrameRow(in, job.which, row, rowOut(job, row));
+        KeyFrameRow(in, job.which, row, rowOut(job, row), job.pixelBytes);
         continue;
       }
       const PixelSum*& p = kept[static_cast<size_t>(row - firstRow) % kept.size()];
       // Rows kept by the sequence stay valid; one built into the scratch serves one row only.
       const PixelSum* rowSums = keep && p != nullptr ? p : SumsOfRow(in, row, s);
       if (keep && rowSums != s.sums.data()) p = rowSums;
-      SynthesizeRowFromSums(in, *job.times, rowSums, row, rowOut(job, row));
+      if (job.pixelBytes == 3) {
+        SynthesizeRowFromSums<3>(in, *job.times, rowSums, RunEndsOf(rowSums, s), row, rowOut(job, row));
+      } else {
+        SynthesizeRowFromSums<4>(in, *job.times, rowSums, RunEndsOf(rowSums, s), row, rowOut(job, row));
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 // stores what the screen gives back; the renderer writes them out. Both get the same bytes:
 // blue, green, red, 0 for every pixel.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -35,14 +36,19 @@ void PrepareFrameTimes(const MorphInput& in, Real t, uint16_t frameIndex, FrameT
 // the weights and progress, then the table's entries for start channels first ... last.
 void PrepareFrameProgress(const MorphInput& in, Real t, uint16_t frameIndex, FrameTimes& times);
 void FillColourTableRows(FrameTimes& times, int firstStart, int lastStart);
-// Row `row` (from 1) of key frame `which` (1: the start image, 2: the end image).
-void KeyFrameRow(const MorphInput& in, uint8_t which, int row, uint8_t* out);
+// Row `row` (from 1) of key frame `which` (1: the start image, 2: the end image), each pixel
+// pixelBytes bytes (4: blue, green, red, 0; 3: blue, green, red).
+void KeyFrameRow(const MorphInput& in, uint8_t which, int row, uint8_t* out, int pixelBytes = 4);
 
 // One frame of a batch: an in-between frame (times set) or a key frame (which 1 or 2).
 struct FrameJob {
   const FrameTimes* times = nullptr;
   uint8_t which = 0;
-  uint8_t* rows = nullptr;  // frameHeight rows of frameWidth * 4 bytes, top row first
+  uint8_t* rows = nullptr;  // the top row; frameHeight rows of frameWidth pixels
+  // From one row to the next, negative when they go bottom-up as in a bitmap file; 0 for
+  // frameWidth * pixelBytes. With 3 bytes a pixel nothing past a row's last pixel is written.
+  ptrdiff_t rowStride = 0;
+  int pixelBytes = 4;
 };
 
 // Between these two calls what the pixels take from the points is kept for all frames of a
@@ -55,6 +61,11 @@ bool EngineInSequence();
 // Whether the sequence begun keeps what its pixels take from the points for all its frames
 // (every point has the same time window); otherwise each batch of frames finds it again.
 bool EngineKeepsPixelSums();
+// Whether it keeps them for every row of the frame, so that once BuildSequenceSums has built
+// them all, any thread can compute a whole frame alone.
+bool EngineKeepsEveryRowsSums();
+// Builds the kept sums of rows firstRow ... lastRow (from 1) on pool thread `thread`.
+void BuildSequenceSums(const MorphInput& in, int firstRow, int lastRow, int thread);
 // Makes the per-thread scratch for EngineThreads() threads; before tasks are handed out.
 void EngineReserveThreads();
 // Rows firstRow ... lastRow (from 1) of each job, on pool thread `thread`.

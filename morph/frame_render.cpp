@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -26,7 +27,8 @@ constexpr int RingGroups = 2;
 constexpr int MaxWritingAtOnce = 4;
 
 struct Slot {
-  std::vector<uint8_t> rows;
+  // Left unwritten until a frame's rows go in, so that the workers fault its pages.
+  std::unique_ptr<uint8_t[]> rows;
   std::unique_ptr<FrameTimes> times;
 };
 
@@ -43,7 +45,7 @@ class RingRender {
     const int slots = std::min(ringSlots_, total_);
     slots_.resize(static_cast<size_t>(slots));
     for (Slot& slot : slots_) {
-      slot.rows.resize(frameBytes);
+      slot.rows = std::unique_ptr<uint8_t[]>(new uint8_t[frameBytes]);
       slot.times = std::make_unique<FrameTimes>();
     }
     prepared_ = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(groupCount_));
@@ -109,7 +111,7 @@ class RingRender {
       for (int j = 0; j < count; ++j) {
         const int index = group * groupFrames_ + j;
         Slot& slot = SlotOf(index);
-        jobs[j].rows = slot.rows.data();
+        jobs[j].rows = slot.rows.get();
         jobs[j].times = KeyFrame(index) ? nullptr : slot.times.get();
         jobs[j].which = first_ + index == 1 ? 1 : 2;
       }
@@ -153,7 +155,7 @@ class RingRender {
       }
       if (!Skipped(index)) {
         lock.unlock();
-        const uint8_t* rows = SlotOf(index).rows.data();
+        const uint8_t* rows = SlotOf(index).rows.get();
         const bool ok = ordered ? outputs_.inOrder(first_ + index, rows) : outputs_.anyOrder(first_ + index, rows);
         lock.lock();
         if (!ok && index < stopAt_) stopAt_ = index;
@@ -224,6 +226,115 @@ class RingRender {
   std::atomic<int> stopAt_{NoStop};
 };
 
+// Frames for outputs that take them in any order, where every row's sums are kept: once the
+// sums are built on every thread, each thread computes a whole frame alone into a buffer of
+// its own and hands it over, with no barrier and no lock between frames.
+class FramePerThread {
+ public:
+  FramePerThread(const MorphInput& in, int first, int last, const RenderOutputs& outputs)
+      : in_(in), outputs_(outputs), first_(first), total_(last - first + 1), n_(in.frameCount),
+        threads_(static_cast<size_t>(EngineThreads())), buffers_(threads_), times_(threads_) {}
+
+  bool Run() {
+    const int bands = (in_.frameHeight + BandRows - 1) / BandRows;
+    RunTasks(bands, [this](int band, int thread) {
+      BuildSequenceSums(in_, band * BandRows + 1, std::min(in_.frameHeight, (band + 1) * BandRows), thread);
+    });
+    RunTasks(total_, [this](int index, int thread) { Frame(index, static_cast<size_t>(thread)); });
+    return stopAt_ == NoStop;
+  }
+
+ private:
+  void Frame(int index, size_t thread) {
+    // Frames after one an output refused are neither computed nor handed over.
+    if (index > stopAt_.load()) return;
+    const int k = first_ + index;
+    const bool files = static_cast<bool>(outputs_.files.take);
+    FrameJob job;
+    job.pixelBytes = files ? 3 : 4;
+    std::unique_ptr<uint8_t[]>& buffer = buffers_[thread];
+    if (buffer == nullptr) {
+      // Made by the thread that uses it, so that its pages are faulted there.
+      const size_t bytes = files ? outputs_.files.bytes
+                                 : static_cast<size_t>(in_.frameWidth) * 4 * static_cast<size_t>(in_.frameHeight);
+      buffer = std::unique_ptr<uint8_t[]>(new uint8_t[bytes]);
+      if (files) outputs_.files.prepare(buffer.get());
+    }
+    job.rows = files ? buffer.get() + outputs_.files.topRow : buffer.get();
+    job.rowStride = files ? outputs_.files.rowStride : 0;
+    if (k == 1 || k == n_) {
+      job.which = k == 1 ? 1 : 2;
+    } else {
+      std::unique_ptr<FrameTimes>& times = times_[thread];
+      if (times == nullptr) times = std::make_unique<FrameTimes>();
+      PrepareFrameTimes(in_, FrameTime(k, n_), static_cast<uint16_t>(k - 1), *times);
+      job.times = times.get();
+    }
+    ComputeRows(in_, &job, 1, 1, in_.frameHeight, static_cast<int>(thread));
+    const bool ok = files ? outputs_.files.take(k, buffer.get()) : outputs_.anyOrder(k, buffer.get());
+    if (!ok) {
+      int stop = stopAt_.load();
+      while (index < stop && !stopAt_.compare_exchange_weak(stop, index)) {
+      }
+    }
+    if (outputs_.progress) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      outputs_.progress(++done_, total_);
+    }
+  }
+
+  const MorphInput& in_;
+  const RenderOutputs& outputs_;
+  const int first_;
+  const int total_;
+  const int n_;
+  const size_t threads_;
+  std::vector<std::unique_ptr<uint8_t[]>> buffers_;
+  std::vector<std::unique_ptr<FrameTimes>> times_;
+  std::mutex mutex_;
+  long done_ = 0;
+  static constexpr int NoStop = 1 << 30;
+  std::atomic<int> stopAt_{NoStop};
+};
+
+// File buffers for the ring's frames, as many as are written at once.
+class FileBuffers {
+ public:
+  explicit FileBuffers(const FrameFiles& files) : files_(files) {}
+  std::unique_ptr<uint8_t[]> Take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<uint8_t[]> buffer = std::move(free_.back());
+        free_.pop_back();
+        return buffer;
+      }
+    }
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[files_.bytes]);
+    files_.prepare(buffer.get());
+    return buffer;
+  }
+  void Give(std::unique_ptr<uint8_t[]> buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(buffer));
+  }
+
+ private:
+  const FrameFiles& files_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<uint8_t[]>> free_;
+};
+
+// A frame's rows of 4 bytes a pixel into a file's layout.
+void PackRows(const MorphInput& in, const FrameFiles& files, const uint8_t* rows, uint8_t* file) {
+  const size_t width = static_cast<size_t>(in.frameWidth);
+  for (int row = 1; row <= in.frameHeight; ++row) {
+    const uint8_t* from = rows + static_cast<size_t>(row - 1) * width * 4;
+    uint8_t* to = file + static_cast<ptrdiff_t>(files.topRow) + (row - 1) * files.rowStride;
+    for (size_t x = 0; x < width; ++x, from += 4, to += 3) std::memcpy(to, from, 3);
+  }
+}
+
 }  // namespace
 
 bool RenderFrames(const MorphInput& in, int firstFrame, int lastFrame, const RenderOutputs& outputs) {
@@ -232,7 +343,24 @@ bool RenderFrames(const MorphInput& in, int firstFrame, int lastFrame, const Ren
   if (firstFrame > lastFrame || in.frameWidth <= 0 || in.frameHeight <= 0) return true;
   EngineBeginSequence(in);
   bool complete = false;
-  {
+  if (!outputs.inOrder && (outputs.anyOrder || outputs.files.take) && EngineKeepsEveryRowsSums()) {
+    FramePerThread render(in, firstFrame, lastFrame, outputs);
+    complete = render.Run();
+  } else if (outputs.files.take) {
+    // The ring's frames go into the files' layout as they are handed over.
+    FileBuffers buffers(outputs.files);
+    RenderOutputs packed = outputs;
+    packed.anyOrder = [&](int k, const uint8_t* rows) {
+      std::unique_ptr<uint8_t[]> file = buffers.Take();
+      PackRows(in, outputs.files, rows, file.get());
+      const bool ok = outputs.files.take(k, file.get());
+      buffers.Give(std::move(file));
+      return ok;
+    };
+    packed.files = FrameFiles{};
+    RingRender render(in, firstFrame, lastFrame, packed);
+    complete = render.Run();
+  } else {
     RingRender render(in, firstFrame, lastFrame, outputs);
     complete = render.Run();
   }

@@ -6,56 +6,31 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "morph/morph_input.h"
 #include "morph/real48.h"
 #include "morph/pixel_rules.h"
 
 namespace {
 
-struct Estimate {
-  double normalSlope = 0, slope = 0, slopeDiff = 0, intercept = 0;
-  double minX = 0, maxX = 0;
-  int32_t leftX = 0, leftY = 0, rightX = 0, rightY = 0;
-  double radius = 0;
-};
-
-// Unit state, like the geometry it comes from: valid from PrepareWeightEstimates until the
-// points change.
-std::array<Estimate, MaxPoints + 1> Estimates;
-// [point * 200 + n]
-std::vector<double> Vx;
-std::vector<double> Vy;
-std::array<double, 200> Weights{};
 // What the stored steps need, copied from the record, so that nothing outlives its caller's.
 std::array<ControlPoint, MaxPoints + 1> Points;
 std::array<PointGeometry, MaxPoints + 1> Geometry;
 FalloffTable Falloff{};
 
-// The error bounds below: a stored real is within 2^-40 of the extended value it was rounded
-// from (relative), an extended operation within 2^-64, a double operation within 2^-53, and a
-// store that flushes to 0 changes a value by less than 2^-127. Each bound takes the sum of
-// those a step can collect, times 4 for the roundings of the bound itself, so 2^-38 stands
-// for every relative error of one step together; Tiny covers the flushes.
-constexpr double Step = 0x1p-38;
-constexpr double Tiny = 0x1p-120;
-
-// The end distance as the stored steps take it: the integer sum is exact in a double (both
-// squares stay below 2^36), and so is its square root rounded once.
-inline double EndDistance(int32_t x, int32_t y, int32_t ex, int32_t ey) {
-  const double dx = static_cast<double>(int64_t{x} - ex);
-  const double dy = static_cast<double>(int64_t{y} - ey);
-  return std::sqrt(dx * dx + dy * dy);
-}
-
-// floor for 0 <= v < 2^51 (here v stays below 201) without a call: adding and taking away
-// 1.5 * 2^52 rounds to the nearest integer, which is one too high when it lies above.
-inline double Floor(double v) {
-  constexpr double Magic = 0x1.8p52;
-  const double nearest = (v + Magic) - Magic;
-  return nearest > v ? nearest - 1 : nearest;
-}
-
 }  // namespace
+
+namespace pair_weight_detail {
+std::array<Estimate, MaxPoints + 1> Estimates;
+std::vector<double> Vx;
+std::vector<double> Vy;
+std::array<double, 200> Weights{};
+}  // namespace pair_weight_detail
+
+using namespace pair_weight_detail;
 
 void PrepareWeightEstimates(const MorphInput& in) {
   const int count = std::clamp(in.pointCount, 0, MaxPoints);
@@ -83,6 +58,8 @@ void PrepareWeightEstimates(const MorphInput& in) {
     e.rightX = startIsLeft ? g.endX : p.startX;
     e.rightY = startIsLeft ? g.endY : p.startY;
     e.radius = p.radius;
+    e.inverseSlopeDiff = 1.0 / e.slopeDiff;
+    e.indexScale = e.radius > 0 ? 200.0 / e.radius : 0.0;
     const Real dx = static_cast<Real>(g.endX - p.startX);
     const Real dy = static_cast<Real>(g.endY - p.startY);
     for (int n = 0; n < 200; ++n) {
@@ -103,52 +80,134 @@ int ExactWeightIndex(int point, int32_t x, int32_t y) {
   return Falloff[static_cast<size_t>(n) + 1] == 0 ? -1 : static_cast<int>(n);
 }
 
-// The distance d of the stored steps lies within ed of the estimate d. Each step carries the
-// error of its inputs forward: k = y - p x, fx = (k - b) / q, fy = m fx + b, and the norm of
-// (x - fx, y - fy) moves by no more than the norm of the change of its two parts. Where a
-// comparison (minX >= fx, maxX <= fx, radius > d) or Trunc(d / radius * 200) could come out
-// otherwise anywhere within the bounds, the stored steps decide.
-int WeightIndex(int point, int32_t x, int32_t y) {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+#define QV_LANES __attribute__((target("avx2"), always_inline)) inline
+namespace {
+QV_LANES __m256d Abs(__m256d v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
+QV_LANES __m256d Add(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }
+QV_LANES __m256d Sub(__m256d a, __m256d b) { return _mm256_sub_pd(a, b); }
+QV_LANES __m256d Mul(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
+QV_LANES __m256d Set(double v) { return _mm256_set1_pd(v); }
+// As Floor above, lane by lane.
+QV_LANES __m256d FloorLanes(__m256d u) {
+  const __m256d magic = _mm256_set1_pd(0x1.8p52);
+  const __m256d nearest = _mm256_sub_pd(_mm256_add_pd(u, magic), magic);
+  return _mm256_blendv_pd(nearest, _mm256_sub_pd(nearest, _mm256_set1_pd(1.0)), _mm256_cmp_pd(nearest, u, _CMP_GT_OQ));
+}
+// As EndDistance above, lane by lane: x - ex is exact in a double, as the integer difference is.
+QV_LANES __m256d EndDistanceLanes(__m256d xs, int32_t y, int32_t ex, int32_t ey) {
+  const __m256d dx = _mm256_sub_pd(xs, _mm256_set1_pd(static_cast<double>(ex)));
+  const __m256d dy = _mm256_set1_pd(static_cast<double>(int64_t{y} - ey));
+  return _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
+}
+}  // namespace
+#undef QV_LANES
+
+// WeightIndex lane by lane: the same double operations in the same order (no fused steps, as
+// the target has no FMA), so every lane gives what the scalar estimate gives, and each branch
+// of it becomes a mask.
+__attribute__((target("avx2"), always_inline)) inline bool WeightIndexAvx2(int point, int32_t x, int32_t columnStep,
+                                                                          int32_t y, int n[4]) {
   const Estimate& e = Estimates[static_cast<size_t>(point)];
-  if (!(e.radius > 0)) return -1;
-  const double px = e.normalSlope * x;
-  const double k = y - px;
-  const double ek = (std::fabs(static_cast<double>(y)) + std::fabs(px)) * Step + Tiny;
-  const double fx = (k - e.intercept) / e.slopeDiff;
-  const double efx = (ek + (std::fabs(k) + std::fabs(e.intercept)) * Step) / std::fabs(e.slopeDiff) +
-                     std::fabs(fx) * Step + Tiny;
-  double d = 0;
-  double ed = 0;
-  if (e.minX >= fx + efx) {
-    d = EndDistance(x, y, e.leftX, e.leftY);
-    ed = d * Step + Tiny;
-  } else if (!(e.minX < fx - efx)) {
-    return ExactWeightIndex(point, x, y);
-  } else if (e.maxX <= fx - efx) {
-    d = EndDistance(x, y, e.rightX, e.rightY);
-    ed = d * Step + Tiny;
-  } else if (!(e.maxX > fx + efx)) {
-    return ExactWeightIndex(point, x, y);
-  } else {
-    const double fy = e.slope * fx + e.intercept;
-    const double efy = std::fabs(e.slope) * efx + (std::fabs(e.slope * fx) + std::fabs(e.intercept)) * Step + Tiny;
-    const double ddx = x - fx;
-    const double ddy = y - fy;
-    d = std::sqrt(ddx * ddx + ddy * ddy);
-    ed = efx + efy + (std::fabs(ddx) + std::fabs(ddy) + d) * Step + Tiny;
+  if (!(e.radius > 0)) {
+    for (int i = 0; i < 4; ++i) n[i] = -1;
+    return true;
   }
-  if (d - ed >= e.radius) return -1;
-  if (!(d + ed < e.radius)) return ExactWeightIndex(point, x, y);
-  const double v = d / e.radius * 200;
-  const double ev = ed / e.radius * 200 + v * Step + Tiny;
-  // d >= 0, so Trunc cannot go below 0 whatever the bound says.
-  const double low = Floor(std::max(v - ev, 0.0));
-  const double high = Floor(v + ev);
-  if (low != high) return ExactWeightIndex(point, x, y);
-  const int n = std::clamp(static_cast<int>(low), 0, 199);
-  return Weights[static_cast<size_t>(n)] == 0 ? -1 : n;
+  const __m256d step = Set(Step), tiny = Set(Tiny);
+  const double x0 = x;
+  const double dxStep = columnStep;
+  const __m256d xs = _mm256_set_pd(x0 + 3.0 * dxStep, x0 + 2.0 * dxStep, x0 + dxStep, x0);
+  const __m256d ys = Set(static_cast<double>(y));
+  const __m256d px = Mul(Set(e.normalSlope), xs);
+  const __m256d k = Sub(ys, px);
+  const __m256d ek = Add(Mul(Add(Abs(ys), Abs(px)), step), tiny);
+  const __m256d b = Set(e.intercept);
+  const __m256d fx = Mul(Sub(k, b), Set(e.inverseSlopeDiff));
+  const __m256d efx = Add(Add(Mul(Add(ek, Mul(Add(Abs(k), Abs(b)), step)), Set(std::fabs(e.inverseSlopeDiff))),
+                              Mul(Abs(fx), Set(Step + 0x1p-50))),
+                          tiny);
+  const __m256d minX = Set(e.minX), maxX = Set(e.maxX);
+  const __m256d left = _mm256_cmp_pd(minX, Add(fx, efx), _CMP_GE_OQ);
+  const __m256d leftOpen = _mm256_andnot_pd(left, _mm256_cmp_pd(minX, Sub(fx, efx), _CMP_NLT_UQ));
+  const __m256d notLeft = _mm256_andnot_pd(_mm256_or_pd(left, leftOpen), _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+  const __m256d right = _mm256_and_pd(notLeft, _mm256_cmp_pd(maxX, Sub(fx, efx), _CMP_LE_OQ));
+  const __m256d rightOpen =
+      _mm256_and_pd(_mm256_andnot_pd(right, notLeft), _mm256_cmp_pd(maxX, Add(fx, efx), _CMP_NGT_UQ));
+  const __m256d middle = _mm256_andnot_pd(_mm256_or_pd(right, rightOpen), notLeft);
+  const __m256d dLeft = EndDistanceLanes(xs, y, e.leftX, e.leftY);
+  const __m256d dRight = EndDistanceLanes(xs, y, e.rightX, e.rightY);
+  const __m256d slope = Set(e.slope);
+  const __m256d fy = Add(Mul(slope, fx), b);
+  const __m256d efy = Add(Add(Mul(Set(std::fabs(e.slope)), efx), Mul(Add(Abs(Mul(slope, fx)), Abs(b)), step)), tiny);
+  const __m256d ddx = Sub(xs, fx), ddy = Sub(ys, fy);
+  const __m256d dMiddle = _mm256_sqrt_pd(Add(Mul(ddx, ddx), Mul(ddy, ddy)));
+  const __m256d edMiddle = Add(Add(Add(efx, efy), Mul(Add(Add(Abs(ddx), Abs(ddy)), dMiddle), step)), tiny);
+  __m256d d = _mm256_blendv_pd(dRight, dLeft, left);
+  d = _mm256_blendv_pd(d, dMiddle, middle);
+  const __m256d edEnd = Add(Mul(d, step), tiny);
+  const __m256d ed = _mm256_blendv_pd(edEnd, edMiddle, middle);
+  const __m256d radius = Set(e.radius);
+  const __m256d beyond = _mm256_cmp_pd(Sub(d, ed), radius, _CMP_GE_OQ);
+  const __m256d radiusOpen = _mm256_cmp_pd(Add(d, ed), radius, _CMP_NLT_UQ);
+  const __m256d scale = Set(e.indexScale);
+  const __m256d v = Mul(d, scale);
+  const __m256d ev = Add(Add(Mul(ed, scale), Mul(v, step)), tiny);
+  // As std::max(v - ev, 0.0): the maximum's second operand is what a NaN leaves.
+  const __m256d low = FloorLanes(_mm256_max_pd(_mm256_setzero_pd(), Sub(v, ev)));
+  const __m256d high = FloorLanes(Add(v, ev));
+  const __m256d truncOpen = _mm256_cmp_pd(low, high, _CMP_NEQ_UQ);
+  alignas(32) double lows[4];
+  _mm256_store_pd(lows, low);
+  const int open = _mm256_movemask_pd(_mm256_or_pd(_mm256_or_pd(leftOpen, rightOpen), _mm256_andnot_pd(beyond, _mm256_or_pd(radiusOpen, truncOpen))));
+  const int out = _mm256_movemask_pd(beyond);
+  for (int i = 0; i < 4; ++i) {
+    if ((open >> i) & 1) {
+      n[i] = -2;
+    } else if ((out >> i) & 1) {
+      n[i] = -1;
+    } else {
+      const int index = std::clamp(static_cast<int>(lows[i]), 0, 199);
+      n[i] = Weights[static_cast<size_t>(index)] == 0 ? -1 : index;
+    }
+  }
+  return true;
 }
 
-double PointVx(int point, int n) { return Vx[static_cast<size_t>(point) * 200 + static_cast<size_t>(n)]; }
-double PointVy(int point, int n) { return Vy[static_cast<size_t>(point) * 200 + static_cast<size_t>(n)]; }
-double WeightOf(int n) { return Weights[static_cast<size_t>(n)]; }
+__attribute__((target("avx2"))) static void WeightIndexRowAvx2(int point, int32_t x, int32_t step, int count,
+                                                              int32_t y, int* n) {
+  int j = 0;
+  for (; j + 4 <= count; j += 4) WeightIndexAvx2(point, x + j * step, step, y, n + j);
+  for (; j < count; ++j) n[j] = WeightIndex(point, x + j * step, y);
+}
+
+namespace {
+// Static: the processor does not change while the process runs.
+bool HasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+}  // namespace
+
+__attribute__((target("avx2"))) static bool WeightIndexLanesAvx2(int point, int32_t x, int32_t step, int32_t y,
+                                                                int n[4]) {
+  return WeightIndexAvx2(point, x, step, y, n);
+}
+
+bool WeightIndexLanes(int point, int32_t x, int32_t step, int32_t y, int n[4]) {
+  return HasAvx2() && WeightIndexLanesAvx2(point, x, step, y, n);
+}
+
+bool WeightIndexRow(int point, int32_t x, int32_t step, int count, int32_t y, int* n) {
+  if (!HasAvx2()) return false;
+  WeightIndexRowAvx2(point, x, step, count, y, n);
+  return true;
+}
+
+#else
+
+bool WeightIndexLanes(int, int32_t, int32_t, int32_t, int[4]) { return false; }
+bool WeightIndexRow(int, int32_t, int32_t, int, int32_t, int*) { return false; }
+
+#endif

@@ -48,8 +48,16 @@ void BuildRowSums(const MorphInput& in, int row, PixelSum* out, SumsScratch& s) 
     if (!(g.boxTop < y && y < g.boxBottom)) continue;
     int first = 0, last = -1;
     BoxColumns(g.boxLeft, g.boxRight, scale, width, first, last);
-    for (int col = first; col <= last; ++col) {
-      const int n = WeightIndex(i, scale * col, y);
+    if (first > last) continue;
+    // The point's weights along the row first, four columns at once where the processor can.
+    const int count = last - first + 1;
+    s.weightIndex.resize(static_cast<size_t>(count));
+    int* lanes = s.weightIndex.data();
+    if (!WeightIndexRow(i, scale * first, scale, count, y, lanes)) {
+      for (int j = 0; j < count; ++j) lanes[j] = WeightIndex(i, scale * (first + j), y);
+    }
+    for (int j = 0, col = first; j < count; ++j, ++col) {
+      const int n = lanes[j] == -2 ? ExactWeightIndex(i, scale * col, y) : lanes[j];
       if (n < 0) continue;
       const size_t c = static_cast<size_t>(col) - 1;
       const double vx = PointVx(i, n), vy = PointVy(i, n), wt = WeightOf(n);

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+// No default values: the sequence's 9.8 MB of them are left unwritten until BuildRowSums sets
+// every field of a row, on the thread that builds it, so that each page is faulted there.
 struct PixelSum {
   // Side by side, so that both load as one pair. The sums of vx and vy times 1 / W (estimated or stored), or the sums alone when W <= 0.005.
-  double sumVx = 0;
-  double sumVy = 0;
+  double sumVx;
+  double sumVy;
   // 0.5 minus the bound: an estimate whose distance to the nearest integer stays below it
   // rounds as the stored steps do. At most 0 where the estimate can never tell.
-  double limit = 0;
-  bool reached = false;  // some point has a weight here
+  double limit;
+  bool reached;  // some point has a weight here
 };
 
 struct MorphInput;
@@ -22,6 +24,7 @@ struct MorphInput;
 struct SumsScratch {
   std::vector<double> sumVx, sumVy, weight, weightMagnitude, magnitude;
   std::vector<uint32_t> terms;
+  std::vector<int> weightIndex;  // of one point along the row
 };
 
 // The sums of frame row `row` (from 1), frameWidth of them, for the record's points; needs

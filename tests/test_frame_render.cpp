@@ -24,10 +24,11 @@ class FrameRender : public ::testing::Test {
  protected:
   void SetUp() override {
     SetEngineThreads(1);
-    // What one thread computes, each frame once, is what every other way must hand over.
+    // What one thread computes through the ring, each frame once, is what every other way must
+    // hand over.
     stored_.resize(FrameCount);
     RenderOutputs outputs;
-    outputs.anyOrder = [&](int k, const uint8_t* rows) {
+    outputs.inOrder = [&](int k, const uint8_t* rows) {
       stored_[static_cast<size_t>(k) - 1].assign(rows, rows + FrameBytes());
       return true;
     };
@@ -48,9 +49,53 @@ struct SinkCase {
   int threads;
   bool anyOrder, inOrder;  // which outputs there are
   int refused;             // the frame the outputs refuse, 0 for none
+  // Every point in one time window, so that each thread can compute whole frames alone.
+  bool sharedWindow = false;
+  // The any-order output takes files of 3 bytes a pixel, bottom-up, in padded rows.
+  bool files = false;
 };
 
-class FrameRenderSinks : public FrameRender, public ::testing::WithParamInterface<SinkCase> {};
+class FrameRenderSinks : public FrameRender, public ::testing::WithParamInterface<SinkCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().sharedWindow) {
+      record_.points[2].startTransl = 0.0f;
+      record_.points[2].endTransl = 1.0f;
+    }
+    FrameRender::SetUp();
+  }
+};
+
+// A file layout with room around the pixels: a header, rows bottom-up, padding after each.
+constexpr size_t FileHeader = 10;
+constexpr uint8_t Untouched = 0xEE;
+
+FrameFiles PaddedLayout(int width, int height) {
+  FrameFiles layout;
+  const size_t stride = static_cast<size_t>(width) * 3 + 5;
+  layout.bytes = FileHeader + stride * static_cast<size_t>(height);
+  layout.topRow = FileHeader + stride * static_cast<size_t>(height - 1);
+  layout.rowStride = -static_cast<ptrdiff_t>(stride);
+  layout.prepare = [bytes = layout.bytes](uint8_t* file) { std::fill(file, file + bytes, Untouched); };
+  return layout;
+}
+
+// The file's pixels as rows of 4 bytes; false when a byte outside the pixels was written.
+bool UnpackFile(const FrameFiles& layout, int width, int height, const uint8_t* file, std::vector<uint8_t>& rows) {
+  std::vector<bool> pixel(layout.bytes, false);
+  rows.assign(static_cast<size_t>(width) * height * 4, 0);
+  for (int row = 0; row < height; ++row) {
+    const size_t at = static_cast<size_t>(static_cast<ptrdiff_t>(layout.topRow) + row * layout.rowStride);
+    for (size_t i = 0; i < static_cast<size_t>(width) * 3; ++i) {
+      pixel[at + i] = true;
+      rows[(static_cast<size_t>(row) * width + i / 3) * 4 + i % 3] = file[at + i];
+    }
+  }
+  for (size_t i = 0; i < layout.bytes; ++i) {
+    if (!pixel[i] && file[i] != Untouched) return false;
+  }
+  return true;
+}
 
 // Every frame reaches each output once with the bytes the store gets; the ordered output in
 // order and one at a time; after a refused frame nothing more is handed to the ordered one.
@@ -74,7 +119,18 @@ TEST_P(FrameRenderSinks, HandOverEveryFrameOnceUpToARefusal) {
     return k != c.refused;
   };
   RenderOutputs outputs;
-  if (c.anyOrder) outputs.anyOrder = [&](int k, const uint8_t* rows) { return take(any, k, rows); };
+  const int width = record_.in.frameWidth, height = record_.in.frameHeight;
+  bool onlyPixelsWritten = true;
+  if (c.anyOrder && c.files) {
+    outputs.files = PaddedLayout(width, height);
+    outputs.files.take = [&](int k, const uint8_t* file) {
+      std::vector<uint8_t> rows;
+      if (!UnpackFile(outputs.files, width, height, file, rows)) onlyPixelsWritten = false;
+      return take(any, k, rows.data());
+    };
+  } else if (c.anyOrder) {
+    outputs.anyOrder = [&](int k, const uint8_t* rows) { return take(any, k, rows); };
+  }
   if (c.inOrder) {
     outputs.inOrder = [&](int k, const uint8_t* rows) {
       if (++active > 1) overlapped = true;
@@ -90,6 +146,7 @@ TEST_P(FrameRenderSinks, HandOverEveryFrameOnceUpToARefusal) {
   EXPECT_EQ(RenderFrames(record_.in, 1, FrameCount, outputs), c.refused == 0);
   EXPECT_FALSE(overlapped);
   EXPECT_TRUE(progressInOrder);
+  EXPECT_TRUE(onlyPixelsWritten);
   const int through = c.refused == 0 ? FrameCount : c.refused;
   for (Seen* seen : {&any, &ordered}) {
     if ((seen == &any && !c.anyOrder) || (seen == &ordered && !c.inOrder)) {
@@ -118,7 +175,14 @@ INSTANTIATE_TEST_SUITE_P(ThreadsOrderAndRefusal, FrameRenderSinks,
                                            SinkCase{3, false, true, 0}, SinkCase{0, false, false, 0},
                                            SinkCase{1, true, false, 5}, SinkCase{0, true, false, 12},
                                            SinkCase{0, false, true, 9}, SinkCase{0, true, true, 9},
-                                           SinkCase{3, true, false, 1}));
+                                           SinkCase{3, true, false, 1},
+                                           // Whole frames on each thread, and files.
+                                           SinkCase{1, true, false, 0, true}, SinkCase{0, true, false, 0, true},
+                                           SinkCase{0, true, false, 12, true}, SinkCase{3, true, false, 1, true},
+                                           SinkCase{0, true, true, 9, true}, SinkCase{0, true, false, 0, true, true},
+                                           SinkCase{1, true, false, 5, true, true},
+                                           SinkCase{0, true, false, 0, false, true},
+                                           SinkCase{0, true, true, 0, true, true}));
 
 // A range hands over its own frames only, the key frame at its end included.
 TEST_F(FrameRender, ARangeHandsOverItsFramesOnly) {

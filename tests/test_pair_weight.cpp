@@ -26,6 +26,19 @@ void ExpectSameWeights(const ControlPoint& point, int samples, std::mt19937& ran
     ASSERT_EQ(WeightIndex(1, x, y), ExactWeightIndex(1, x, y))
         << what << ": point (" << point.startX << ", " << point.startY << ") -> (" << point.endX << ", "
         << point.endY << ") radius " << point.radius << ", pixel (" << x << ", " << y << ")";
+    // Four pixels from here in the lanes, one or two apart, as the sums of full and halved frames
+    // ask them, where all four lie in the box.
+    const int32_t step = 1 + i % 2;
+    int lanes[4];
+    if (int64_t{x} + 3 * step < g.boxRight && WeightIndexLanes(1, x, step, y, lanes)) {
+      for (int j = 0; j < 4; ++j) {
+        const int32_t lx = x + j * step;
+        if (lanes[j] == -2) continue;
+        ASSERT_EQ(lanes[j], ExactWeightIndex(1, lx, y))
+            << what << " in the lanes: point (" << point.startX << ", " << point.startY << ") -> (" << point.endX
+            << ", " << point.endY << ") radius " << point.radius << ", pixel (" << lx << ", " << y << ")";
+      }
+    }
   }
 }
 
@@ -56,6 +69,25 @@ TEST(PairWeight, WholeDistancesAndTheRadiusItself) {
       const int32_t y = c.sy;
       if (!(g.boxTop < y && y < g.boxBottom)) continue;
       ASSERT_EQ(WeightIndex(1, x, y), ExactWeightIndex(1, x, y)) << "row through the start, x " << x;
+      int lanes[4];
+      if (x + 3 < g.boxRight && WeightIndexLanes(1, x, 1, y, lanes)) {
+        for (int j = 0; j < 4; ++j) {
+          if (lanes[j] == -2) continue;
+          ASSERT_EQ(lanes[j], ExactWeightIndex(1, x + j, y)) << "lanes along the start's row, x " << x + j;
+        }
+      }
+    }
+    // The whole of that row in one call, its last pixels beyond the fours included.
+    const int32_t first = std::max(g.boxLeft + 1, c.sx - 401), last = std::min(g.boxRight - 1, c.sx + 401);
+    if (g.boxTop < c.sy && c.sy < g.boxBottom && first <= last) {
+      std::vector<int> row(static_cast<size_t>(last - first + 1));
+      if (WeightIndexRow(1, first, 1, static_cast<int>(row.size()), c.sy, row.data())) {
+        for (int32_t x = first; x <= last; ++x) {
+          const int n = row[static_cast<size_t>(x - first)];
+          if (n == -2) continue;
+          ASSERT_EQ(n, ExactWeightIndex(1, x, c.sy)) << "the start's row in one call, x " << x;
+        }
+      }
     }
   }
 }

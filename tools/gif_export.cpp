@@ -13,10 +13,18 @@
 
 namespace {
 
+// Where giflib's bytes go: the staged file, and while a frame is encoded for the first time
+// also that frame's copy, so that its repeats in the playback order are written, not encoded.
+struct GifOutput {
+  FILE* stream = nullptr;
+  std::vector<uint8_t>* capture = nullptr;
+};
+
 // The writer giflib calls: straight into the staged file, errors kept for the message.
 int WriteToStream(GifFileType* gif, const GifByteType* bytes, int count) {
-  FILE* stream = static_cast<FILE*>(gif->UserData);
-  return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(count), stream));
+  GifOutput* output = static_cast<GifOutput*>(gif->UserData);
+  if (output->capture != nullptr) output->capture->insert(output->capture->end(), bytes, bytes + count);
+  return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(count), output->stream));
 }
 
 struct KeptFrame {
@@ -96,9 +104,11 @@ class GifSink final : public FrameSink {
   }
 
  private:
-  bool Encode(const std::vector<std::vector<uint8_t>>& indexed, std::string& error) {
+  // Each indexed frame is given back once it is encoded: its bytes serve its repeats.
+  bool Encode(std::vector<std::vector<uint8_t>>& indexed, std::string& error) {
     int gifError = 0;
-    GifFileType* gif = EGifOpen(file_.Stream(), WriteToStream, &gifError);
+    GifOutput output{file_.Stream(), nullptr};
+    GifFileType* gif = EGifOpen(&output, WriteToStream, &gifError);
     if (gif == nullptr) {
       error = file_.Shown() + ": " + GifErrorString(gifError);
       return false;
@@ -119,13 +129,24 @@ class GifSink final : public FrameSink {
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     const std::vector<int> order = PlaybackOrder(static_cast<int>(indexed.size()));
+    // Each distinct frame is encoded once (in the order 1 ... N ... 2 most come twice): the
+    // encoder starts afresh for every image, so a repeat's bytes are those of its first time.
+    std::vector<std::vector<uint8_t>> encoded(indexed.size());
     for (size_t n = 0; ok && n < order.size(); ++n) {
-      const std::vector<uint8_t>& frame = indexed[static_cast<size_t>(order[n])];
+      const size_t index = static_cast<size_t>(order[n]);
+      if (!encoded[index].empty()) {
+        ok = std::fwrite(encoded[index].data(), 1, encoded[index].size(), file_.Stream()) == encoded[index].size();
+        continue;
+      }
+      const std::vector<uint8_t>& frame = indexed[index];
+      output.capture = &encoded[index];
       ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
            EGifPutImageDesc(gif, 0, 0, width_, height_, false, nullptr) == GIF_OK;
       for (int y = 0; ok && y < height_; ++y)
         ok = EGifPutLine(gif, const_cast<GifPixelType*>(frame.data() + static_cast<size_t>(y) * width_),
                          width_) == GIF_OK;
+      output.capture = nullptr;
+      std::vector<uint8_t>().swap(indexed[index]);
     }
     const int writeErrno = errno;
     const int encodeError = gif->Error;

@@ -209,9 +209,13 @@ int Render(const RenderOptions& options) {
   };
   RenderOutputs outputs;
   if (bmpFiles) {
-    outputs.anyOrder = [&](int k, const uint8_t* rows) {
+    if (!FrameFileLayout(App.frameWidth, App.frameHeight, outputs.files))
+      return Refuse("cannot write " + shown + PrintableHostName(FrameFileName(options.baseName, first)) +
+                    ": the picture is too large for a bitmap file");
+    outputs.files.take = [&](int k, const uint8_t* file) {
       std::string failure;
-      if (!WriteFrameFile(folder, shown, options.baseName, ComputedFrame(k, rows), failure)) return failed(k, failure);
+      if (!WriteFrameFile(folder, shown, options.baseName, k, file, outputs.files.bytes, failure))
+        return failed(k, failure);
       // Named as written, so with several threads not always in frame order.
       if (options.verbose) {
         std::lock_guard<std::mutex> lock(mutex);

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <vector>
 
 #include "files/bmp_file.h"
@@ -27,72 +27,27 @@ std::string DosErrorText(uint8_t code) {
   return "DOS error " + std::to_string(code) + meaning;
 }
 
-// The whole file: the header BmpCreate writes, then the rows bottom-up, 3 bytes a pixel.
-bool BuildFrameFile(const FrameView& frame, std::vector<uint8_t>& file) {
-  const uint16_t fw = static_cast<uint16_t>(frame.width);
-  const uint16_t fh = static_cast<uint16_t>(frame.height);
-  if (!BmpNewFileBytes(fw, fh, file)) return false;
-  for (int row = 1; row <= fh; ++row) {
-    const uint8_t* in = frame.rows + static_cast<size_t>(row - 1) * fw * 4;
-    uint8_t* out = file.data() + BmpFileRowOffset(fw, fh, row);
-    int x = 0;
-    // Two pixels at a time: their six colour bytes out of one 8-byte word. The store writes
-    // eight bytes, so the last pair of a row goes the plain way and padding stays untouched.
-    for (; x + 3 <= fw; x += 2, in += 8, out += 6) {
-      uint64_t pair;
-      std::memcpy(&pair, in, 8);
-      const uint64_t packed = (pair & 0xFFFFFFu) | ((pair >> 8) & 0xFFFFFF000000u);
-      std::memcpy(out, &packed, 8);
-    }
-    for (; x < fw; ++x, in += 4, out += 3) {
-      out[0] = in[0];
-      out[1] = in[1];
-      out[2] = in[2];
-    }
-  }
+}  // namespace
+
+bool FrameFileLayout(int width, int height, FrameFiles& layout) {
+  if (width <= 0 || height <= 0 || width > UINT16_MAX || height > UINT16_MAX) return false;
+  const uint16_t fw = static_cast<uint16_t>(width), fh = static_cast<uint16_t>(height);
+  // The header and the rows' padding, the same in every file of the run.
+  auto blank = std::make_shared<std::vector<uint8_t>>();
+  if (!BmpNewFileBytes(fw, fh, *blank)) return false;
+  layout.bytes = blank->size();
+  layout.topRow = BmpFileRowOffset(fw, fh, 1);
+  // Bottom-up: row 2 lies one padded row before row 1.
+  layout.rowStride = -static_cast<ptrdiff_t>((size_t{fw} * 3 + 3) / 4 * 4);
+  layout.prepare = [blank](uint8_t* file) { std::memcpy(file, blank->data(), blank->size()); };
   return true;
 }
 
-// Buffers for the files being written: as many as are written at once, not one a thread.
-class BufferPool {
- public:
-  std::vector<uint8_t> Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (free_.empty()) return {};
-    std::vector<uint8_t> buffer = std::move(free_.back());
-    free_.pop_back();
-    return buffer;
-  }
-  void Give(std::vector<uint8_t> buffer) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    free_.push_back(std::move(buffer));
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::vector<uint8_t>> free_;
-};
-
-// Static: the buffers serve every frame of the run.
-BufferPool& FileBuffers() {
-  static BufferPool pool;
-  return pool;
-}
-
-}  // namespace
-
-bool WriteFrameFile(const OutputFolder& folder, const std::string& folderShown,
-                    const std::string& baseName, const FrameView& frame, std::string& error) {
-  std::vector<uint8_t> file = FileBuffers().Take();
-  const std::string fileName = FrameFileName(baseName, frame.index);
+bool WriteFrameFile(const OutputFolder& folder, const std::string& folderShown, const std::string& baseName,
+                    int n, const uint8_t* file, size_t bytes, std::string& error) {
+  const std::string fileName = FrameFileName(baseName, n);
   const std::string shown = folderShown + PrintableHostName(fileName);
-  if (!BuildFrameFile(frame, file)) {
-    FileBuffers().Give(std::move(file));
-    error = "cannot write " + shown + ": the picture is too large for a bitmap file";
-    return false;
-  }
-  const uint8_t code = WriteWholeFile(folder, fileName, file.data(), file.size());
-  FileBuffers().Give(std::move(file));
+  const uint8_t code = WriteWholeFile(folder, fileName, file, bytes);
   if (code == DosError::InvalidFunction) {
     error = "cannot write " + shown + " whole (" + DosErrorText(code) + ")";
     return false;

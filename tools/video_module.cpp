@@ -11,9 +11,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <string>
+#include <thread>
 
 struct QvVideoEncoder {
   ~QvVideoEncoder() {
@@ -68,6 +70,9 @@ void Configure(QvVideoEncoder& e) {
   c->color_primaries = AVCOL_PRI_SMPTE170M;
   c->color_trc = AVCOL_TRC_SMPTE170M;
   if (e.webm) c->bit_rate = 0;  // constant quality
+  // The encoder's default is one thread, which row-mt cannot help; with threads it works on
+  // several rows of the frame's tiles at once. libvpx takes at most 16.
+  if (e.webm) c->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
 }
 
 AVDictionary* EncoderOptions(bool webm) {
