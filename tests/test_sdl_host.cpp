@@ -27,7 +27,8 @@ class SdlWindow : public testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!SdlVideo::HasDisplay()) GTEST_SKIP() << "no offscreen video driver in this SDL: " << SDL_GetError();
     KeyBufferClear();
-    TakeCloseRequest();
+    while (TakeCloseRequest()) {
+    }
   }
   static void Push(const SDL_Event& e) {
     SDL_Event copy = e;
@@ -71,6 +72,20 @@ TEST_F(SdlWindow, TheCloseButtonIsARequestForTheProgram) {
   SdlPacing::Poll();
   EXPECT_TRUE(TakeCloseRequest());
   EXPECT_FALSE(TakeCloseRequest()) << "once per press";
+}
+
+// Two presses that reach the program in one look at the input are two requests: the second
+// is the yes to the question the first one brings.
+TEST_F(SdlWindow, ClosesThatArriveTogetherAllCount) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  Push(e);
+  Push(e);
+  SdlPacing::Poll();
+  EXPECT_TRUE(TakeCloseRequest());
+  EXPECT_TRUE(TakeCloseRequest()) << "the second press was merged into the first";
+  EXPECT_FALSE(TakeCloseRequest());
 }
 
 }  // namespace

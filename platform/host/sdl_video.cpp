@@ -81,8 +81,10 @@ void SetWindowIcon() {
 bool EnsureWindow(int logicalW, int logicalH) {
   if (Window.window) return true;
   const int scale = ScaleFor(logicalW, logicalH);
+  // Hidden until the renderer is made: making it may replace the window by a new one, and a
+  // close pressed on the first one would be lost with it.
   Window.window = SDL_CreateWindow("Quintavelorn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   logicalW * scale, logicalH * scale, SDL_WINDOW_RESIZABLE);
+                                   logicalW * scale, logicalH * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!Window.window) return false;
   SetWindowIcon();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -93,6 +95,7 @@ bool EnsureWindow(int logicalW, int logicalH) {
     Window.window = nullptr;
     return false;
   }
+  SDL_ShowWindow(Window.window);
   // The program draws its own pointer on the true-colour screens, the driver's on the other.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
