@@ -389,7 +389,8 @@ TEST_F(ImportTool, TheProjectOpensInTheProgramAndTheRenderer) {
   const RunResult r = RunCommand({QVELOR_IMPORT_BINARY, "a.jpg", "b.webp", "--project", "morph"},
                                  {{"QVELOR_DRIVE_D", dir_.string()}}, dir_.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "A.BMP\nB.BMP\nMORPH.QVX\n");
+  const std::string lade = "Lade Projekt: ";
+  ASSERT_EQ(r.out.rfind("A.BMP\nB.BMP\nMORPH.QVX\n" + lade, 0), 0u) << r.out;
 
   const Bytes bytes = ReadFile(dir_ / "MORPH.QVX");
   ProjectContent content;
@@ -403,8 +404,10 @@ TEST_F(ImportTool, TheProjectOpensInTheProgramAndTheRenderer) {
   EXPECT_EQ(startName.substr(startName.size() - 6), "\\A.BMP");
   EXPECT_EQ(content.imageNames[2], startName.substr(0, startName.size() - 5) + "B.BMP");
 
-  // "Lade Projekt" by the project's full DOS path, under the default drive mapping.
+  // "Lade Projekt" by the project's full DOS path, under the default drive mapping, as the
+  // tool printed it.
   const std::string projectDos = startName.substr(0, startName.size() - 5) + "MORPH.QVX";
+  EXPECT_EQ(r.out.substr(r.out.find(lade) + lade.size()), projectDos + "\n");
   const std::string script = "click 75 12\nwait 50\nkey Backspace Backspace Backspace Backspace Backspace\n"
                              "type " + projectDos + "\nkey Enter\nwait 50\nmove 630 470\nsnap loaded.png\n";
   const RunResult program = RunQvelor(script, {}, {}, dir_.string());

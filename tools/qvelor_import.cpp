@@ -120,6 +120,8 @@ int Import(const ImportOptions& options) {
     if (!WriteImportProject(plan[2].file, plan[0].file.dosPath, plan[1].file.dosPath, reason))
       return Refuse(reason);
     if (!options.quiet) std::printf("%s\n", plan[2].shown.c_str());
+    // What to type into the program's file selector, which knows only DOS paths.
+    if (!options.quiet) std::printf("Lade Projekt: %s\n", PrintableName(plan[2].file.dosPath).c_str());
   }
   return 0;
 }
