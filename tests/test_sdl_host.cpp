@@ -11,6 +11,7 @@
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/sdl_video.h"
+#include "platform/settings.h"
 #include "platform/window_close.h"
 
 // SDL's video start-up keeps a D-Bus connection for the whole process, which the leak checker
@@ -41,6 +42,19 @@ class SdlWindow : public testing::Test {
     Push(e);
   }
 };
+
+// QVELOR_POINTER=system: the desktop's pointer stays shown over the window, as the program's
+// own arrow is drawn in it either way.
+TEST_F(SdlWindow, TheDesktopsPointerIsShownOnlyWhenAskedFor) {
+  HostSettings settings = Settings();
+  for (const bool system : {false, true}) {
+    settings.systemPointer = system;
+    OverrideSettings(settings);
+    ASSERT_TRUE(SdlVideo::OpenTrueColor(640, 480)) << SDL_GetError();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), system ? SDL_ENABLE : SDL_DISABLE) << system;
+    SdlVideo::CloseToText();
+  }
+}
 
 // A character the program cannot show must not reach it as '?', a wildcard.
 TEST_F(SdlWindow, TypedCharactersWithoutACodePageFormAreDropped) {
