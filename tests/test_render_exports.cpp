@@ -371,6 +371,11 @@ TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
       {{"--gif", "a.gif", "--sheet", "./a.gif"}, "./a.gif: named for two exports"},
       {{"--video", "v.mp4", "--video", "v.mp4"}, "v.mp4: named for two exports"},
       {{"--sheet"}, "--sheet needs a value"},
+      // A file under another format's name would not open as what its name says.
+      {{"--gif", "out/x.png"}, "--gif out/x.png: .png names another format; a GIF ends in .gif"},
+      {{"--gif", "x.MP4"}, "--gif x.MP4: .mp4 names another format; a GIF ends in .gif"},
+      {{"--sheet", "s.gif"}, "--sheet s.gif: .gif names another format; a contact sheet is a PNG, which ends in .png"},
+      {{"--sheet", "s.bmp"}, "--sheet s.bmp: .bmp names another format; a contact sheet is a PNG, which ends in .png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
