@@ -5,6 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -44,16 +47,31 @@ class SdlWindow : public testing::Test {
 };
 
 // QVELOR_POINTER=system: the desktop's pointer stays shown over the window, as the program's
-// own arrow is drawn in it either way.
+// own arrow is drawn in it either way. The window is made in a child that ends without the
+// exit handlers: what the video libraries keep for a window reads as leaks in the sanitizer
+// build. Its exit status has a bit for each setting the pointer did not follow.
 TEST_F(SdlWindow, TheDesktopsPointerIsShownOnlyWhenAskedFor) {
-  HostSettings settings = Settings();
-  for (const bool system : {false, true}) {
-    settings.systemPointer = system;
-    OverrideSettings(settings);
-    ASSERT_TRUE(SdlVideo::OpenTrueColor(640, 480)) << SDL_GetError();
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), system ? SDL_ENABLE : SDL_DISABLE) << system;
-    SdlVideo::CloseToText();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    HostSettings settings = Settings();
+    int wrong = 0;
+    for (const bool system : {false, true}) {
+      settings.systemPointer = system;
+      OverrideSettings(settings);
+      if (!SdlVideo::OpenTrueColor(640, 480)) _exit(8);
+      if (SDL_ShowCursor(SDL_QUERY) != (system ? SDL_ENABLE : SDL_DISABLE)) wrong |= system ? 2 : 1;
+      SdlVideo::CloseToText();
+    }
+    _exit(wrong);
   }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 8) << "no window on the offscreen driver";
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the desktop's pointer shown though not asked for";
+  EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "QVELOR_POINTER=system did not show the desktop's pointer";
 }
 
 // A character the program cannot show must not reach it as '?', a wildcard.
