@@ -71,6 +71,9 @@ struct AppState : MorphWorkingData {
   uint16_t drawnPointerY = 0;
   uint8_t drawnRadius = 20;
   uint16_t statusLength = 0;
+  // A status text the rebuilt work screen shows until the pointer's next one replaces it (the
+  // last frame a save could not write).
+  std::string heldStatus;
   uint8_t lastKey = 0;
 };
 

@@ -114,18 +114,25 @@ void ShowImageInformation(int slot) {
   RedrawPointer();
 }
 
-void ShowImageInformationWhenOverImage(Interaction& s) {
+// Where the pointer asks for an image's name and size: slot 1 the start image, 2 the end image.
+bool PointerOverImage(int slot) {
   const int px = App.pointerX;
   const int py = App.pointerY;
-  const int t = App.toolbarHeight;
-  if (!App.images[1].fileName.empty() && px < App.imageWidth && t < py && py < t + App.imageHeight - 1 &&
-      s.infoShown != 1) {
+  if (App.images[slot].fileName.empty()) return false;
+  if (slot == 1) {
+    const int t = App.toolbarHeight;
+    return px < App.imageWidth && t < py && py < t + App.imageHeight - 1;
+  }
+  const int half = App.screenWidth / 2;
+  return half < px && px < half + App.imageWidth && 20 < py && py < App.imageHeight + 20;
+}
+
+void ShowImageInformationWhenOverImage(Interaction& s) {
+  if (PointerOverImage(1) && s.infoShown != 1) {
     s.infoShown = 1;
     ShowImageInformation(1);
   }
-  const int half = App.screenWidth / 2;
-  if (!App.images[2].fileName.empty() && half < px && px < half + App.imageWidth && 20 < py &&
-      py < App.imageHeight + 20 && s.infoShown != 2) {
+  if (PointerOverImage(2) && s.infoShown != 2) {
     s.infoShown = 2;
     ShowImageInformation(2);
   }
@@ -159,7 +166,16 @@ void ToolbarInteraction() {
   Interaction s;
   s.hover = StatusButton;
   StatusButton = 0;
+  const bool holding = !App.heldStatus.empty();
+  if (holding) ShowStatus(App.heldStatus);
+  App.heldStatus.clear();
   ShowPointer();
+  // What lies under the pointer now counts as shown already: only its next move writes over
+  // the held text (the rebuild put the pointer on the start image).
+  if (holding) {
+    s.hover = ButtonUnderPointer();
+    s.infoShown = PointerOverImage(1) ? 1 : PointerOverImage(2) ? 2 : 0;
+  }
   while (true) {
     // The window's close button, now or while a dialog or a computation ran: the program's
     // own exit, with its question, so that nothing unsaved is lost by it.

@@ -9,6 +9,7 @@
 #include "lang/texts.h"
 #include "platform/cp437.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/moved_files.h"
 #include "platform/screen/graphics_kit.h"
 #include "platform/input/keyboard_sound.h"
 #include "platform/input/mouse.h"
@@ -117,6 +118,8 @@ void RereadImages() {
       ok = false;
       continue;
     }
+    // A project moved with its pictures, or copied to another machine, finds them beside it.
+    slot.fileName = NameBesideProject(slot.fileName, App.projectFileName);
     if (OpenAndAdmitImage(n, slot.fileName) == ImageRefusal::None) {
       VgaDrawText(Text(TextId::ReadingImages), 10, 10, static_cast<uint8_t>(11 + n));
       CopyImageIntoStore(n);

@@ -102,12 +102,9 @@ void SaveFrames(uint8_t first, uint8_t last) {
     }
     if (!EndStagedRun()) ReportFailure(FrameFileName(App.startDir, App.frameBaseName, last));
   }
-  if (!LastFailure.empty()) {
-    // The next frame's line and the rebuild would cover the failure at once: it stays until
-    // the user has read it.
-    ShowStatus(Text(TextId::SaveFailed) + LastFailure);
-    AwaitKeyOrClick();
-  }
+  // The rebuild would wipe the last failure at once: the work screen keeps it on its status
+  // line until the pointer shows something else there.
+  if (!LastFailure.empty()) App.heldStatus = Text(TextId::SaveFailed) + LastFailure;
   App.redrawRequested = true;
 }
 

@@ -13,7 +13,14 @@
 bool MirrorProgramFolder(const std::string& programFolder, const std::string& userFolder,
                          const std::string& programName);
 
-// The folder the program should take for its own: the real one when it can be written or no
-// user folder can be made, else HOME/qvelor. Host paths, absolute, without a final '/'.
-std::string ProgramFolderForUser(const std::string& realProgramFile, const std::string& home,
-                                 bool programFolderWritable);
+// Where the program works, and what keeps it from saving its work there.
+struct ProgramFolderChoice {
+  std::string folder;   // host path, absolute, without a final '/'
+  std::string problem;  // why saves there will fail, for standard error; empty when they work
+};
+
+// The folder the program should take for its own: HOME/qvelor for an installed program
+// (its folder is QV_INSTALL_PROGRAMDIR under a prefix, writable or not) or one whose folder
+// cannot be written; otherwise, or when no user folder can be made, the real one.
+ProgramFolderChoice ChooseProgramFolder(const std::string& realProgramFile, const std::string& home,
+                                        bool programFolderWritable);

@@ -45,6 +45,7 @@ HostSettings SettingsFromEnvironment() {
   s.language = Env("QVELOR_LANG");
   s.failWrites = Env("QVELOR_FAIL_WRITES");
   s.presentLog = Env("QVELOR_PRESENT_LOG");
+  s.systemPointer = Env("QVELOR_POINTER") == "system";
   return s;
 }
 

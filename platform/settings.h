@@ -17,6 +17,7 @@ struct HostSettings {
   std::string language;     // QVELOR_LANG: "en" for English texts; anything else keeps German
   std::string failWrites;   // QVELOR_FAIL_WRITES: tests only, saves fail as on a full disk
   std::string presentLog;   // QVELOR_PRESENT_LOG: benchmarks only, the window's presents timed into this file
+  bool systemPointer = false;  // QVELOR_POINTER=system: the desktop's own pointer over the window too
 };
 
 // QVELOR_SCALE's text as a window scale: 0 (fit the desktop) unless it is a whole number

@@ -6,6 +6,7 @@ set(QV_PLATFORM_SOURCES
   platform/dos/drives.cpp
   platform/dos/folder.cpp
   platform/dos/handles.cpp
+  platform/dos/moved_files.cpp
   platform/dos/names.cpp
   platform/dos/output_folder.cpp
   platform/dos/paths.cpp

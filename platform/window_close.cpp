@@ -3,15 +3,16 @@
 
 namespace {
 
-// One window per process, and a request is kept until the program takes it.
-bool CloseRequested = false;
+// One window per process. Each request is kept until the program takes it: two presses while
+// the program is busy are two answers, the second the yes to the question the first brings.
+int CloseRequests = 0;
 
 }  // namespace
 
-void RequestWindowClose() { CloseRequested = true; }
+void RequestWindowClose() { ++CloseRequests; }
 
 bool TakeCloseRequest() {
-  const bool requested = CloseRequested;
-  CloseRequested = false;
-  return requested;
+  if (CloseRequests == 0) return false;
+  --CloseRequests;
+  return true;
 }

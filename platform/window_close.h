@@ -5,6 +5,6 @@
 
 // The window's close button was pressed, or a script's close line was reached.
 void RequestWindowClose();
-// True once for each request since the last call. Nothing ends the program by itself: a
+// True once for each request not yet taken, however close together they came. Nothing ends the program by itself: a
 // request made inside a dialog or a computation waits here until the toolbar asks for it.
 bool TakeCloseRequest();

@@ -75,6 +75,32 @@ else
   note "man is not installed"
 fi
 
+# A prefix the user can write, as ~/.local is: the work still goes to HOME/qvelor, never into
+# the prefix, and the renderer's module is not linked there.
+exit_script="$root/exit.script"
+{
+  echo "click 165 12"; echo "wait 50"; echo "key Backspace Backspace Backspace Backspace Backspace"
+  echo "type FACE.BMP"; echo "key Enter"; echo "wait 50"
+  echo "key Backspace Backspace Backspace Backspace Backspace"; echo "type CAT.BMP"; echo "key Enter"
+  echo "wait 50"
+  echo "click 130 12"; echo "wait 50"; echo "key Backspace Backspace Backspace Backspace Backspace"
+  echo "type LOCAL.QVX"; echo "key Enter"; echo "wait 100"
+  echo "click 10 12"; echo "wait 50"; echo "click 280 250"; echo "wait 100"
+} >"$exit_script"
+chmod 644 "$exit_script"
+local_home="$root/local-home"
+mkdir "$local_home"
+status=0
+(cd "$local_home" && env -i PATH=/usr/bin:/bin HOME="$local_home" QVELOR_SCRIPT="$exit_script" \
+   ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
+   "$prefix/bin/qvelor" >"$root/out.txt" 2>"$root/err.txt") || status=$?
+[[ "$status" == 0 ]] || fail "the program from a writable prefix ended with $status: $(cat "$root/err.txt")"
+[[ -s "$local_home/qvelor/LOCAL.QVX" ]] || fail "from a writable prefix the project was not saved into HOME/qvelor"
+[[ ! -e "$program_dir/LOCAL.QVX" ]] || fail "from a writable prefix the project was saved into the prefix"
+[[ ! -e "$local_home/qvelor/qvelor-video.so" && ! -L "$local_home/qvelor/qvelor-video.so" ]] ||
+  fail "HOME/qvelor holds a link to the renderer's module"
+rm -f "$program_dir/LOCAL.QVX"
+
 # A session from the read-only prefix: the help, the sample pair from the program's folder,
 # one point, the project saved where the dialog starts, frames computed and saved, exit.
 chmod -R a-w,a+rX "$prefix"
@@ -140,6 +166,25 @@ if [[ "$with_import" == --with-import ]]; then
   out="$(as_user "$prefix/bin/qvelor-import" "$program_dir/FACE.BMP" "$program_dir/CAT.BMP" -o imported \
            --project PAIR.QVX --quiet 2>&1)" || fail "qvelor-import of the samples: $out"
   [[ -s "$home/imported/PAIR.QVX" ]] || fail "qvelor-import wrote no project into the home folder: $(ls "$home/imported")"
+fi
+[[ ! -e "$work/qvelor-video.so" && ! -L "$work/qvelor-video.so" ]] || fail "$work holds a link to the renderer's module"
+# Without a usable HOME every save would fail: the program says why at start.
+if [[ ${#run_as[@]} -gt 0 || "$(id -u)" != 0 ]]; then
+  plain_home="$root/plain-home"
+  mkdir "$plain_home"
+  echo "a file of the user's" >"$plain_home/qvelor"
+  [[ "$(id -u)" == 0 ]] && chown -R nobody "$plain_home"
+  for case in "unset:HOME is not set" "$plain_home:is a file, not a folder"; do
+    home_value="${case%%:*}"
+    expected="${case#*:}"
+    home_env=(HOME="$home_value")
+    [[ "$home_value" == unset ]] && home_env=()
+    (cd "$root" && env -i PATH=/usr/bin:/bin "${home_env[@]}" QVELOR_SCRIPT="$exit_script" \
+       ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
+       "${run_as[@]}" "$prefix/bin/qvelor" >"$root/out.txt" 2>"$root/err.txt") || true
+    grep -q "qvelor: frames and projects cannot be saved: .*$expected" "$root/err.txt" ||
+      fail "with HOME $home_value the program did not say why saves fail: $(cat "$root/err.txt")"
+  done
 fi
 strays="$(find "$prefix" -newer "$script" 2>/dev/null)"
 [[ -z "$strays" ]] || fail "the session wrote into the prefix: $strays"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build needs, only those that are missing.
-# With --test it adds what the tests use: clang for the fuzz targets, ffprobe, the validators.
+# With --test it adds what the tests use: clang for the fuzz targets, ffprobe, the validators,
+# and Xvfb with the X11 headers for the test that closes a real window.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
           libvips-dev libgif-dev libimagequant-dev
@@ -10,7 +11,8 @@ packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
           libopencv-features2d-dev libopencv-calib3d-dev libopencv-video-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang libclang-rt-14-dev llvm ffmpeg desktop-file-utils appstream man-db util-linux strace)
+  packages+=(clang libclang-rt-14-dev llvm ffmpeg desktop-file-utils appstream man-db util-linux strace
+             xvfb libx11-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -327,7 +328,10 @@ TEST_F(ImportTool, RefusalsAndUsageErrors) {
       {{"good.png", "good.png", "--size", "322x240"}, 1, "--size 322x240: the width must be a multiple of 4"},
       {{"good.png", "good.png", "--size", "320x600"}, 1, "--size 320x600: the height must lie within 1 ... 480"},
       {{"good.png", "good.png", "--names", "taken,b"}, 1, "TAKEN.BMP: is already there (--force overwrites it)"},
-      {{"good.png", "good.png", "--names", "a,b", "-o", "nowhere"}, 1, "output folder nowhere: no such folder"},
+      {{"good.png", "good.png", "--names", "a,b", "-o", "notes.txt"}, 1, "output folder notes.txt: is not a folder"},
+      // The inputs are read first: a missing picture is reported as such, not as the outputs there.
+      {{"good.png", "gone.png", "--names", "taken,b"}, 1, "gone.png: no such file"},
+      {{"gone.png", "good.png", "--names", "a,b", "-o", "never"}, 1, "gone.png: no such file"},
       {{"good.png"}, 2, "two pictures are needed"},
       {{"a", "b", "c"}, 2, "only two pictures can be imported (c)"},
       {{"a", "b", "--size", "big"}, 2, "--size big: WIDTHxHEIGHT in pixels"},
@@ -348,7 +352,14 @@ TEST_F(ImportTool, RefusalsAndUsageErrors) {
   }
   EXPECT_EQ(ReadFile(dir_ / "TAKEN.BMP"), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_FALSE(fs::exists(dir_ / "GOOD.BMP"));
+  EXPECT_FALSE(fs::exists(dir_ / "never")) << "a folder made for a refused import";
   EXPECT_TRUE(Leftovers().empty());
+
+  // -o names the folder wanted: one that is not there, its parents too, is made.
+  const RunResult made = Import({"good.png", "good.png", "--names", "a,b", "-o", "new/pics"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  EXPECT_EQ(made.out, "new/pics/A.BMP\nnew/pics/B.BMP\n");
+  EXPECT_EQ(ReadBmp("new/pics/A.BMP", 320, 240).size(), 320u * 240);
 
   // --force replaces the file the DOS name leads to, whatever its case on the host.
   fs::rename(dir_ / "TAKEN.BMP", dir_ / "taken.bmp");
@@ -360,6 +371,10 @@ TEST_F(ImportTool, RefusalsAndUsageErrors) {
 
   const RunResult help = Import({"--help"});
   EXPECT_EQ(help.exitCode, 0);
+  const RunResult version = Import({"--version"});
+  EXPECT_EQ(version.exitCode, 0) << version.err;
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("qvelor-import \\(Quintavelorn\\) [0-9]+\\.[0-9]+\n")))
+      << version.out;
   EXPECT_EQ(help.out.rfind("usage: qvelor-import START_IMAGE END_IMAGE", 0), 0u) << help.out;
 }
 
@@ -409,7 +424,8 @@ TEST_F(ImportTool, TheProjectOpensInTheProgramAndTheRenderer) {
   const RunResult r = RunCommand({QVELOR_IMPORT_BINARY, "a.jpg", "b.webp", "--project", "morph"},
                                  {{"QVELOR_DRIVE_D", dir_.string()}}, dir_.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "A.BMP\nB.BMP\nMORPH.QVX\n");
+  const std::string lade = "Lade Projekt: ";
+  ASSERT_EQ(r.out.rfind("A.BMP\nB.BMP\nMORPH.QVX\n" + lade, 0), 0u) << r.out;
 
   const Bytes bytes = ReadFile(dir_ / "MORPH.QVX");
   ProjectContent content;
@@ -423,8 +439,10 @@ TEST_F(ImportTool, TheProjectOpensInTheProgramAndTheRenderer) {
   EXPECT_EQ(startName.substr(startName.size() - 6), "\\A.BMP");
   EXPECT_EQ(content.imageNames[2], startName.substr(0, startName.size() - 5) + "B.BMP");
 
-  // "Lade Projekt" by the project's full DOS path, under the default drive mapping.
+  // "Lade Projekt" by the project's full DOS path, under the default drive mapping, as the
+  // tool printed it.
   const std::string projectDos = startName.substr(0, startName.size() - 5) + "MORPH.QVX";
+  EXPECT_EQ(r.out.substr(r.out.find(lade) + lade.size()), projectDos + "\n");
   const std::string script = "click 75 12\nwait 50\nkey Backspace Backspace Backspace Backspace Backspace\n"
                              "type " + projectDos + "\nkey Enter\nwait 50\nmove 630 470\nsnap loaded.png\n";
   const RunResult program = RunQvelor(script, {}, {}, dir_.string());

@@ -150,6 +150,52 @@ TEST(MouseUnits, WindowScaleIsHeldToWindowsTheHostCanMake) {
     EXPECT_EQ(UsableWindowScale(c.requested, c.w, c.h), c.scale) << c.requested << " for " << c.w << " x " << c.h;
 }
 
+// A scale asked for is held to the desktop: 2 for 800 x 600 on a 1600 x 1000 desktop would
+// open 1600 x 1200, its title bar above the screen.
+TEST(MouseUnits, AWindowScaleAskedForStaysOnTheDesktop) {
+  struct Case {
+    int requested, w, h, usableW, usableH, scale;
+  };
+  const Case cases[] = {
+      {2, 800, 600, 1600, 1000, 1}, {2, 640, 480, 1600, 1000, 2}, {3, 640, 480, 1600, 1000, 2},
+      {5, 320, 240, 1920, 1080, 4}, {1, 800, 600, 640, 480, 1},  {4, 640, 480, 0, 0, 4},
+      {100, 800, 600, 100000, 100000, 10},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DesktopWindowScale(c.requested, c.w, c.h, c.usableW, c.usableH), c.scale)
+        << c.requested << " for " << c.w << " x " << c.h << " on " << c.usableW << " x " << c.usableH;
+}
+
+// Whole multiples with bars: every screen pixel the same size, so the dithered backdrop of
+// the exit question shows no moire at any window size; pixels still map back to themselves.
+TEST(MouseUnits, TrueColourScreensFitInWholeMultiples) {
+  struct Case {
+    int outW, outH, srcW, srcH;
+    FitRect expected;
+  };
+  const Case cases[] = {
+      {1280, 960, 640, 480, {0, 0, 1280, 960}},   {1000, 700, 640, 480, {180, 110, 640, 480}},
+      {1919, 1439, 640, 480, {319, 239, 1280, 960}}, {2000, 1000, 640, 480, {360, 20, 1280, 960}},
+      {1700, 1300, 800, 600, {50, 50, 1600, 1200}},  {500, 400, 640, 480, {0, 12, 500, 375}},
+  };
+  for (const Case& c : cases) {
+    const FitRect r = FitWholeMultiple(c.outW, c.outH, c.srcW, c.srcH);
+    EXPECT_EQ(r.x, c.expected.x) << c.outW << " x " << c.outH;
+    EXPECT_EQ(r.y, c.expected.y) << c.outW << " x " << c.outH;
+    EXPECT_EQ(r.w, c.expected.w) << c.outW << " x " << c.outH;
+    EXPECT_EQ(r.h, c.expected.h) << c.outW << " x " << c.outH;
+    if (r.w < c.srcW) continue;  // shrunk, some pixels have no output pixel of their own
+    for (int px : {0, 1, c.srcW - 1})
+      for (int py : {0, 1, c.srcH - 1}) {
+        int ox = 0, oy = 0, bx = -1, by = -1;
+        OutputPointOf(r, c.srcW, c.srcH, px, py, ox, oy);
+        SourcePixelAt(r, c.srcW, c.srcH, ox, oy, bx, by);
+        EXPECT_EQ(bx, px);
+        EXPECT_EQ(by, py);
+      }
+  }
+}
+
 // The setting is read as a number and left to the window's limit; anything else fits the desktop.
 TEST(MouseUnits, TheScaleSettingKnowsNoLimitButTheWindows) {
   struct Case {

@@ -140,15 +140,58 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"250 for 0.25 is no change", {"Esc", "Esc", "250", "Esc"}, 8, 1, 0.25, 0.75, true},
         OptionsCase{"8 typed for 8 is no change", {"8", "1", "Esc", "750"}, 8, 1, 0.25, 0.75, true}));
 
-// The blends of a project file need not fit a prompt; the dialog still shows and asks.
-TEST(OptionsCommand, BlendsFromAFileOutsideTheirRangeAreAskedAgain) {
-  StartScreen(Answer("Esc") + Answer("Esc") + Answer("Esc") + Answer("300") + Answer("Esc") + Answer("900"));
+// The blends of a project file need not fit a prompt; the dialog still shows them, and typed
+// numbers replace them.
+TEST(OptionsCommand, BlendsOutsideTheirRangeAreShownAndReplaced) {
+  StartScreen(Answer("Esc") + Answer("Esc") + Answer("300") + Answer("900"));
   LoadPair(320, 240);
   App.startBlend = 6.5535L;  // the largest a project file can hold
   App.endBlend = 6.5535L;
   OptionsCommand();
   EXPECT_NEAR(static_cast<double>(App.startBlend), 0.3, 1e-9);
   EXPECT_NEAR(static_cast<double>(App.endBlend), 0.9, 1e-9);
+}
+
+// Esc on every question leaves the four options as Options found them, also those it would
+// refuse if typed: a divisor larger than the pair, which a project file may bring, trapped
+// the dialog until a smaller number was typed. A refused number typed over such a value is
+// still asked again.
+TEST(OptionsCommand, EscKeepsEveryOptionWhateverItIs) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> answers;
+    int frameCount, displayScale;
+    Real startBlend, endBlend;
+    int divisorAfter;
+  };
+  const Real large = 6.5535L;
+  const std::vector<std::string> esc4 = {"Esc", "Esc", "Esc", "Esc"};
+  const Case cases[] = {
+      {"a divisor of 255 on a 320 x 240 pair", esc4, 8, 255, 0.25L, 0.75L, 255},
+      {"a divisor just above the height", esc4, 8, 241, 0.25L, 0.75L, 241},
+      {"frame counts outside 3 ... 100", esc4, 2, 1, 0.25L, 0.75L, 1},
+      {"blends above 1", esc4, 8, 1, large, large, 1},
+      {"an end blend below the start", esc4, 8, 1, 0.9L, 0.1L, 1},
+      {"241 typed over 255 is asked again", {"Esc", "241", "Esc", "2", "Esc", "Esc"}, 8, 255, 0.25L, 0.75L, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string script;
+    for (const std::string& a : c.answers) script += Answer(a);
+    StartScreen(script);
+    LoadPair(320, 240);
+    App.frameCount = static_cast<uint8_t>(c.frameCount);
+    App.displayScale = static_cast<uint8_t>(c.displayScale);
+    App.startBlend = c.startBlend;
+    App.endBlend = c.endBlend;
+    App.framesComputed = true;
+    OptionsCommand();
+    EXPECT_EQ(App.frameCount, c.frameCount);
+    EXPECT_EQ(App.displayScale, c.divisorAfter);
+    EXPECT_EQ(App.startBlend, c.startBlend);
+    EXPECT_EQ(App.endBlend, c.endBlend);
+    EXPECT_EQ(App.framesComputed, c.divisorAfter == c.displayScale);
+  }
 }
 
 // A project file gives its blends back rounded to the engine's reals. Esc on them must count

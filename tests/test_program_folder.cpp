@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "tests/support/run_program.h"
 
 namespace fs = std::filesystem;
@@ -38,12 +40,12 @@ class ProgramFolder : public ::testing::Test {
 
 TEST_F(ProgramFolder, AWritableFolderIsTheProgramsOwn) {
   const std::string program = (installed / "qvelor").string();
-  EXPECT_EQ(ProgramFolderForUser(program, home.string(), true), installed.string());
+  EXPECT_EQ(ChooseProgramFolder(program, home.string(), true).folder, installed.string());
   EXPECT_FALSE(fs::exists(home / "qvelor"));
 }
 
 TEST_F(ProgramFolder, AReadOnlyFolderIsSeenThroughLinksInTheHome) {
-  const std::string seen = ProgramFolderForUser((installed / "qvelor").string(), home.string(), false);
+  const std::string seen = ChooseProgramFolder((installed / "qvelor").string(), home.string(), false).folder;
   EXPECT_EQ(seen, (home / "qvelor").string());
   for (const char* name : {"qvelor.txt", "FACE.BMP"}) {
     EXPECT_TRUE(fs::is_symlink(home / "qvelor" / name)) << name;
@@ -65,10 +67,66 @@ TEST_F(ProgramFolder, NoUsableHomeKeepsTheRealFolder) {
                         {"relative/home", "a relative HOME"},
                         {(home / "missing").string(), "a HOME that is not there"},
                         {(home / "file").string(), "a HOME that is a file"}};
-  for (const Case& c : cases) EXPECT_EQ(ProgramFolderForUser(program, c.home, false), installed.string()) << c.why;
+  for (const Case& c : cases) EXPECT_EQ(ChooseProgramFolder(program, c.home, false).folder, installed.string()) << c.why;
   Write(home / "qvelor", "a file of the user's");
-  EXPECT_EQ(ProgramFolderForUser(program, home.string(), false), installed.string()) << "HOME/qvelor is a file";
+  EXPECT_EQ(ChooseProgramFolder(program, home.string(), false).folder, installed.string()) << "HOME/qvelor is a file";
   EXPECT_EQ(Read(home / "qvelor"), "a file of the user's");
+}
+
+// Saves will fail in a read-only folder without a user folder: the reason is given, and only
+// then.
+TEST_F(ProgramFolder, NoUserFolderSaysWhy) {
+  const std::string program = (installed / "qvelor").string();
+  Write(home / "file", "");
+  const fs::path locked = home / "locked";
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  const fs::path plain = home / "plain";
+  fs::create_directories(plain);
+  Write(plain / "qvelor", "a file of the user's");
+  struct Case {
+    std::string home;
+    const char* why;
+  };
+  const Case cases[] = {{"", "HOME is not set"},
+                        {"relative/home", "is not an absolute path"},
+                        {(home / "missing").string(), "does not exist"},
+                        {(home / "file").string(), "cannot be made or written"},
+                        {plain.string(), "is a file, not a folder"},
+                        {locked.string(), "cannot be made or written"}};
+  // Root writes into any folder; the locked home then holds the user folder after all.
+  const bool root = geteuid() == 0;
+  for (const Case& c : cases) {
+    if (root && c.home == locked.string()) continue;
+    const ProgramFolderChoice choice = ChooseProgramFolder(program, c.home, false);
+    EXPECT_EQ(choice.folder, installed.string()) << c.why;
+    EXPECT_NE(choice.problem.find(c.why), std::string::npos) << choice.problem;
+    EXPECT_EQ(ChooseProgramFolder(program, c.home, true).problem, "") << "saves work there: " << c.why;
+  }
+  EXPECT_EQ(ChooseProgramFolder(program, home.string(), false).problem, "");
+  fs::permissions(locked, fs::perms::owner_all);
+}
+
+// Installed under a prefix, also a writable one such as ~/.local, the program works in
+// HOME/qvelor; the renderer's module beside it is not linked there, and an old link to it goes.
+TEST(ProgramFolderInstalled, WorksInTheHomeWhateverThePrefix) {
+  const fs::path root = MakeTempDir();
+  const fs::path lib = root / "prefix/lib/quintavelorn", home = root / "home";
+  fs::create_directories(lib);
+  fs::create_directories(home / "qvelor");
+  Write(lib / "qvelor", "program");
+  Write(lib / "qvelor.txt", "help");
+  Write(lib / "qvelor-video.so", "module");
+  fs::create_symlink(lib / "qvelor-video.so", home / "qvelor/qvelor-video.so");
+  for (const bool writable : {true, false}) {
+    const ProgramFolderChoice choice = ChooseProgramFolder((lib / "qvelor").string(), home.string(), writable);
+    EXPECT_EQ(choice.folder, (home / "qvelor").string()) << writable;
+    EXPECT_EQ(choice.problem, "") << writable;
+    EXPECT_TRUE(fs::is_symlink(home / "qvelor/qvelor.txt"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home / "qvelor/qvelor-video.so"))) << writable;
+  }
+  // Without a home the writable prefix still takes the saves, and nothing is said.
+  EXPECT_EQ(ChooseProgramFolder((lib / "qvelor").string(), "", true).folder, lib.string());
 }
 
 TEST_F(ProgramFolder, TheUsersOwnFilesStayAndStaleLinksAreLedHere) {
@@ -90,7 +148,7 @@ TEST_F(ProgramFolder, ACopyRunFromTheUsersFolderIsItsOwn) {
   const fs::path mine = home / "qvelor";
   fs::create_directories(mine);
   Write(mine / "qvelor", "program");
-  EXPECT_EQ(ProgramFolderForUser((mine / "qvelor").string(), home.string(), false), mine.string());
+  EXPECT_EQ(ChooseProgramFolder((mine / "qvelor").string(), home.string(), false).folder, mine.string());
 }
 
 }  // namespace

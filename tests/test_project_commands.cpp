@@ -290,6 +290,22 @@ TEST_F(ProjectCommands, AMissingOrRefusedImageEmptiesBothSlotsButKeepsPointsAndO
   }
 }
 
+// A project folder moved, or copied to another machine: the stored names fail, and the
+// pictures are taken from beside the project under their own names.
+TEST_F(ProjectCommands, AMovedProjectFindsItsPicturesBesideIt) {
+  fs::create_directory(Host("MOVED"));
+  WriteHostFile(Host("MOVED/A.BMP"), MakeBmp({.width = 8, .height = 4}));
+  WriteHostFile(Host("MOVED/B.BMP"), MakeBmp({.width = 8, .height = 4}));
+  WriteProject("MOVED/P.QVX", "C:\\WORK\\A.BMP", "C:\\WORK\\B.BMP");
+  Start(Typed("moved\\p.qvx"));
+  LoadProjectCommand();
+  EXPECT_EQ(App.images[1].fileName, "D:\\MOVED\\A.BMP");
+  EXPECT_EQ(App.images[2].fileName, "D:\\MOVED\\B.BMP");
+  EXPECT_TRUE(App.images[1].bmp.IsOpen);
+  EXPECT_TRUE(App.images[2].bmp.IsOpen);
+  EXPECT_EQ(App.pointCount, 2);
+}
+
 // A newer version, a file that ends early and a cancel change nothing but re-read the images.
 TEST_F(ProjectCommands, RefusedOrCancelledLoadRereadsTheImagesNamedNow) {
   WritePair();

@@ -371,6 +371,11 @@ TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
       {{"--gif", "a.gif", "--sheet", "./a.gif"}, "./a.gif: named for two exports"},
       {{"--video", "v.mp4", "--video", "v.mp4"}, "v.mp4: named for two exports"},
       {{"--sheet"}, "--sheet needs a value"},
+      // A file under another format's name would not open as what its name says.
+      {{"--gif", "out/x.png"}, "--gif out/x.png: .png names another format; a GIF ends in .gif"},
+      {{"--gif", "x.MP4"}, "--gif x.MP4: .mp4 names another format; a GIF ends in .gif"},
+      {{"--sheet", "s.gif"}, "--sheet s.gif: .gif names another format; a contact sheet is a PNG, which ends in .png"},
+      {{"--sheet", "s.bmp"}, "--sheet s.bmp: .bmp names another format; a contact sheet is a PNG, which ends in .png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -387,22 +392,29 @@ TEST_F(RenderExports, AnOutputOverItsOwnSourcesOrAnotherOutputIsRefused) {
   const Bytes project = ReadFile(dir_ / "demo.qvx");
   const Bytes start = ReadFile(dir_ / "START.BMP");
   fs::create_directory(dir_ / "out");
+  // Under a name of the export's own format, a source is reached through a hard link.
+  fs::create_hard_link(dir_ / "demo.qvx", dir_ / "demo.gif");
+  fs::create_hard_link(dir_ / "START.BMP", dir_ / "start.png");
   struct Case {
     std::vector<std::string> args;
+    int exitCode;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"--gif", "./demo.qvx"}, "./demo.qvx: --gif would overwrite the project"},
-      {{"--sheet", "START.BMP"}, "START.BMP: --sheet would overwrite the start image"},
-      {{"-o", "out", "--gif", "out/frame02.bmp"}, "out/frame02.bmp: --gif would overwrite frame 2"},
-      {{"-o", "out", "--format", "png", "--sheet", "out/FRAME05.PNG"}, "out/FRAME05.PNG: --sheet would overwrite frame 5"},
+      {{"--gif", "./demo.gif"}, 1, "./demo.gif: --gif would overwrite the project"},
+      {{"--sheet", "start.png"}, 1, "start.png: --sheet would overwrite the start image"},
+      {{"-o", "out", "--format", "png", "--sheet", "out/FRAME05.PNG"}, 1, "out/FRAME05.PNG: --sheet would overwrite frame 5"},
+      // Under another format's name the same runs are refused as usage errors, before any of it.
+      {{"--gif", "./demo.qvx"}, 2, "--gif ./demo.qvx: .qvx names another format"},
+      {{"--sheet", "START.BMP"}, 2, "--sheet START.BMP: .bmp names another format"},
+      {{"-o", "out", "--gif", "out/frame02.bmp"}, 2, "--gif out/frame02.bmp: .bmp names another format"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     std::vector<std::string> line = {QVELOR_RENDER_BINARY, "demo.qvx"};
     line.insert(line.end(), c.args.begin(), c.args.end());
     const RunResult r = RunCommand(line, {}, dir_.string());
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_empty(dir_ / "out"));
     EXPECT_EQ(ReadFile(dir_ / "demo.qvx"), project);

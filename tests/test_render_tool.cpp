@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +154,11 @@ TEST_F(RenderTool, HelpExplainsTheCommandLine) {
   EXPECT_EQ(r.exitCode, 0);
   for (const char* word : {"usage: qvelor-render", "--first", "--last", "--threads", "--name", "--quiet", "-o DIR"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
+  // --version answers alone, as --help does, with no project given.
+  const RunResult version = RenderArgs({"--version"});
+  EXPECT_EQ(version.exitCode, 0) << version.err;
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("qvelor-render \\(Quintavelorn\\) [0-9]+\\.[0-9]+\n")))
+      << version.out;
 }
 
 struct UsageCase {

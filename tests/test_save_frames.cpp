@@ -221,37 +221,36 @@ TEST_F(SaveFramesTest, SomeFramesAsksForTheRange) {
 }
 
 TEST_F(SaveFramesTest, EveryFrameThatCannotBeCreatedIsReportedAndTheRestTried) {
-  Start(M + "type haus\nkey Enter\nkey x\n");
+  Start(M + "type haus\nkey Enter\n");
   App.startDir = "\\NOWHERE";
   SaveAllFramesCommand();
   EXPECT_EQ(Beeps(), N);
   EXPECT_TRUE(FilesThere().empty());
 }
 
-// The next frame's line and the rebuild must not hide a failure before it is read: the last
-// one stays on the status line until a key or a click, and the other frames are still saved.
-TEST_F(SaveFramesTest, TheLastFailureStaysUntilAKeyOrAClick) {
+// A failure waits for nothing: each failed frame has its text and beep, the next frames are
+// still saved, and the last failure is handed to the rebuilt work screen, which keeps it.
+TEST_F(SaveFramesTest, TheLastFailureIsHeldForTheRebuildWithoutAWait) {
   fs::create_directory(folder / "haus02.bmp");  // frame 2 cannot be made
-  for (const std::string ack : {"key x\n", "click 320 400\n"}) {
-    App.frameBaseName.clear();
-    Start(M + "type haus\nkey Enter\nwait 300\nsnap held.png\n" + ack);
-    FillBox(0, App.screenHeight - 19, App.screenWidth, 19, 191, 191, 191);  // the work screen's status line
-    SaveAllFramesCommand();
-    EXPECT_FALSE(KeyPressed()) << ack;
-    const PngImage held = apptest::Snap((folder / "held.png").string());
-    ASSERT_EQ(held.width, App.screenWidth);
-    EXPECT_TRUE(apptest::SameRegion(apptest::StatusOf(held),
-                                    apptest::ReferenceStatus(Text(TextId::SaveFailed) + "\\haus02.bmp")))
-        << ack;
-    EXPECT_EQ(FilesThere(), (std::vector<std::string>{"haus01.bmp", "haus02.bmp", "haus03.bmp", "haus04.bmp", "held.png"}));
-    EXPECT_TRUE(fs::is_directory(folder / "haus02.bmp"));
-    fs::remove(folder / "held.png");
-  }
+  App.frameBaseName.clear();
+  App.heldStatus.clear();
+  Start(M + "type haus\nkey Enter\n");
+  SaveAllFramesCommand();
+  EXPECT_EQ(App.heldStatus, Text(TextId::SaveFailed) + "\\haus02.bmp");
+  EXPECT_TRUE(App.redrawRequested);
+  EXPECT_EQ(Beeps(), 1);
+  EXPECT_EQ(FilesThere(), (std::vector<std::string>{"haus01.bmp", "haus02.bmp", "haus03.bmp", "haus04.bmp"}));
+  EXPECT_TRUE(fs::is_directory(folder / "haus02.bmp"));
+
+  App.heldStatus.clear();
+  Start(M + "type haus\nkey Enter\n");
+  SaveFrames(3, 4);
+  EXPECT_EQ(App.heldStatus, "") << "a save without failures holds nothing";
 }
 
 // Frame 100 of a six-character base would be cut to frame 10's name and overwrite it.
 TEST_F(SaveFramesTest, FrameHundredNeverOverwritesFrameTen) {
-  Start(M + "type morph6\nkey Enter\nkey x\n");
+  Start(M + "type morph6\nkey Enter\n");
   App.frameCount = 100;
   Bytes row(4 * Fw);
   for (int k : {10, 100}) {
@@ -262,7 +261,7 @@ TEST_F(SaveFramesTest, FrameHundredNeverOverwritesFrameTen) {
     }
   }
   SaveFrames(10, 100);
-  EXPECT_FALSE(KeyPressed()) << "the failure waited for the key";
+  EXPECT_FALSE(KeyPressed()) << "a key was left for the next command";
   EXPECT_EQ(ReadHostFile(Host("morph610.bmp")), ExpectedFile(10));
   EXPECT_EQ(FilesThere().size(), 90u);  // 10 ... 99
   EXPECT_EQ(Beeps(), 1);
@@ -270,7 +269,7 @@ TEST_F(SaveFramesTest, FrameHundredNeverOverwritesFrameTen) {
 
 // A full disk: no frame reported as saved, and no incomplete file left behind.
 TEST_F(SaveFramesTest, FullDiskLeavesNoFrameFiles) {
-  Start(M + "type haus\nkey Enter\nkey x\n");
+  Start(M + "type haus\nkey Enter\n");
   {
     FileSizeLimit limit(100);
     SaveAllFramesCommand();
@@ -306,7 +305,7 @@ TEST_F(SaveFramesTest, AFullDiskAtEveryStageKeepsTheEarlierFrames) {
     SCOPED_TRACE(c.what);
     for (int k = 1; k <= N; ++k) WriteHostFile(Host("haus0" + std::to_string(k) + ".bmp"), Bytes(3, static_cast<uint8_t>(k)));
     App.frameBaseName.clear();
-    Start(M + "type haus\nkey Enter\nkey x\n");  // the last failure stays until a key
+    Start(M + "type haus\nkey Enter\n");
     InjectWriteFault(c.fault, c.count);
     SaveAllFramesCommand();
     InjectWriteFault(WriteFault::None);
@@ -383,11 +382,34 @@ TEST_F(SaveFrameScreens, AllAndSomeFramesAreTheRenderersBytes) {
 TEST_F(SaveFrameScreens, FullDiskReportsEveryFrame) {
   WriteSampleProject();
   const RunResult r =
-      RunOnFullDisk(ComputeProject() + ClickButton(7) + Answer("type haus\n") + "wait 100\nkey Enter\n" + ExitProgram(), 64);
+      RunOnFullDisk(ComputeProject() + ClickButton(7) + Answer("type haus\n") + "wait 100\n" + ExitProgram(), 64);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(CountOf(r.err, "tone 1000"), 5);
   for (const auto& e : fs::directory_iterator(folder))
     EXPECT_EQ(e.path().filename().string().find("haus"), std::string::npos) << e.path();
+}
+
+// After a save with a failure the work screen is rebuilt at once and keeps the failure on its
+// status line, though the rebuild puts the pointer on the start image, until the pointer
+// shows something else there: here a button's name, with no key pressed.
+TEST_F(SaveFrameScreens, TheLastFailureStaysUntilThePointerShowsAnotherText) {
+  WriteSampleProject();
+  fs::create_directory(folder / "haus02.bmp");  // frame 2 cannot be made
+  apptest::StartWorkScreen("");
+  const std::vector<Rgb> failure = apptest::ReferenceStatus(Text(TextId::SaveFailed) + "\\haus02.bmp");
+  const std::vector<Rgb> named = apptest::ReferenceStatus(App.commandNames[2]);
+  const RunResult r = Run(ComputeProject() + ClickButton(7) + Answer("type haus\n") + "wait 200\nsnap held.png\n" +
+                          "move 170 110\nwait 50\nsnap moved.png\nmove 50 14\nwait 50\nsnap named.png\n" +
+                          ExitProgram());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(CountOf(r.err, "tone 1000"), 1);
+  EXPECT_TRUE(fs::exists(folder / "haus05.bmp"));
+  for (const char* snap : {"held.png", "moved.png", "named.png"}) {
+    PngImage png;
+    ASSERT_TRUE(Snap(snap, png)) << snap;
+    EXPECT_TRUE(apptest::SameRegion(apptest::StatusOf(png), snap == std::string("named.png") ? named : failure))
+        << snap;
+  }
 }
 
 }  // namespace

@@ -233,6 +233,23 @@ TEST(ProgramRun, NoScriptAndNoDisplayIsTheWindowPathFailing) {
   EXPECT_NE(r.out.find("Kein Vesa vorhanden?"), std::string::npos) << r.out;
 }
 
+// A display that is named but does not answer: the program's own line and nothing of the
+// libraries under it (the Wayland client complains of XDG_RUNTIME_DIR).
+TEST(ProgramRun, AnUnreachableDisplayGivesOnlyTheProgramsLine) {
+  const std::map<std::string, std::string> unreachable[] = {
+      {{"DISPLAY", ":93"}},
+      {{"WAYLAND_DISPLAY", "wayland-93"}, {"XDG_RUNTIME_DIR", ""}},
+      {{"DISPLAY", ":93"}, {"WAYLAND_DISPLAY", "wayland-93"}, {"XDG_RUNTIME_DIR", ""}},
+  };
+  for (std::map<std::string, std::string> env : unreachable) {
+    env["QVELOR_SCRIPT"] = "";
+    const RunResult r = RunQvelor("", {}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Kein Vesa vorhanden?\n");
+    EXPECT_EQ(r.err, "") << env.begin()->first;
+  }
+}
+
 TEST(ProgramRun, RefusedClickIsHeardAsTheErrorBeep) {
   // Button 11 ("Berechnen") is unavailable without images.
   const RunResult r = RunQvelor("move 300 15\nclick 330 15\nwait 200\n");

@@ -5,12 +5,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/host/host.h"
 #include "platform/host/key_buffer.h"
 #include "platform/host/sdl_video.h"
+#include "platform/settings.h"
 #include "platform/window_close.h"
 
 // SDL's video start-up keeps a D-Bus connection for the whole process, which the leak checker
@@ -27,7 +31,8 @@ class SdlWindow : public testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!SdlVideo::HasDisplay()) GTEST_SKIP() << "no offscreen video driver in this SDL: " << SDL_GetError();
     KeyBufferClear();
-    TakeCloseRequest();
+    while (TakeCloseRequest()) {
+    }
   }
   static void Push(const SDL_Event& e) {
     SDL_Event copy = e;
@@ -40,6 +45,34 @@ class SdlWindow : public testing::Test {
     Push(e);
   }
 };
+
+// QVELOR_POINTER=system: the desktop's pointer stays shown over the window, as the program's
+// own arrow is drawn in it either way. The window is made in a child that ends without the
+// exit handlers: what the video libraries keep for a window reads as leaks in the sanitizer
+// build. Its exit status has a bit for each setting the pointer did not follow.
+TEST_F(SdlWindow, TheDesktopsPointerIsShownOnlyWhenAskedFor) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    HostSettings settings = Settings();
+    int wrong = 0;
+    for (const bool system : {false, true}) {
+      settings.systemPointer = system;
+      OverrideSettings(settings);
+      if (!SdlVideo::OpenTrueColor(640, 480)) _exit(8);
+      if (SDL_ShowCursor(SDL_QUERY) != (system ? SDL_ENABLE : SDL_DISABLE)) wrong |= system ? 2 : 1;
+      SdlVideo::CloseToText();
+    }
+    _exit(wrong);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 8) << "no window on the offscreen driver";
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the desktop's pointer shown though not asked for";
+  EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "QVELOR_POINTER=system did not show the desktop's pointer";
+}
 
 // A character the program cannot show must not reach it as '?', a wildcard.
 TEST_F(SdlWindow, TypedCharactersWithoutACodePageFormAreDropped) {
@@ -71,6 +104,20 @@ TEST_F(SdlWindow, TheCloseButtonIsARequestForTheProgram) {
   SdlPacing::Poll();
   EXPECT_TRUE(TakeCloseRequest());
   EXPECT_FALSE(TakeCloseRequest()) << "once per press";
+}
+
+// Two presses that reach the program in one look at the input are two requests: the second
+// is the yes to the question the first one brings.
+TEST_F(SdlWindow, ClosesThatArriveTogetherAllCount) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  Push(e);
+  Push(e);
+  SdlPacing::Poll();
+  EXPECT_TRUE(TakeCloseRequest());
+  EXPECT_TRUE(TakeCloseRequest()) << "the second press was merged into the first";
+  EXPECT_FALSE(TakeCloseRequest());
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ const char* ImportUsage() {
          "orientation is honoured and transparency is put on black.\n"
          "\n"
          "  -o DIR          folder for the written files (default: the current folder);\n"
-         "                  must exist\n"
+         "                  made when it is not there\n"
          "  --size WxH      size of both pictures (default: 320x240, the size at which both\n"
          "                  sit side by side on the program's screen)\n"
          "  --fit crop      fill the size and cut off what overflows, keeping the most\n"
@@ -83,6 +83,7 @@ const char* ImportUsage() {
          "  --force         overwrite files that are already there\n"
          "  --quiet         do not name the written files\n"
          "  --help          this text\n"
+         "  --version       the version of Quintavelorn this tool belongs to\n"
          "\n"
          "QVELOR_LANG=en gives the program qvelor its English texts and help; this tool's\n"
          "messages are English whatever it says.\n"
@@ -99,6 +100,8 @@ bool ParseImportOptions(int argc, char** argv, ImportOptions& options, std::stri
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--force" || arg == "-f") {
       options.force = true;
     } else if (arg == "--quiet" || arg == "-q") {
@@ -166,7 +169,7 @@ bool ParseImportOptions(int argc, char** argv, ImportOptions& options, std::stri
       pictures.push_back(arg);
     }
   }
-  if (options.help) return true;
+  if (options.help || options.version) return true;
   if (pictures.size() != 2) {
     error = pictures.size() < 2 ? "two pictures are needed, the start image and the end image"
                                 : "only two pictures can be imported (" + PrintableHostName(pictures[2]) + ")";

@@ -23,6 +23,7 @@ struct ImportOptions {
   bool force = false;
   bool quiet = false;
   bool help = false;
+  bool version = false;
 };
 
 // "WxH" as two numbers; false when the text is not of that form (a usage error).

@@ -125,15 +125,42 @@ int SuggestImportPoints(const ImportOptions& options, const std::array<std::vect
   return 0;
 }
 
+// -o names the folder the user wants the pair in: one that is not there yet is made.
+int MakeOutputFolder(const std::string& dir) {
+  std::error_code code;
+  if (fs::is_directory(dir, code)) return 0;
+  if (fs::exists(fs::symlink_status(dir, code)))
+    return Refuse("output folder " + PrintableHostName(dir) + ": is not a folder");
+  if (!fs::create_directories(dir, code) && !fs::is_directory(dir))
+    return Refuse("output folder " + PrintableHostName(dir) + ": cannot be made (" +
+                  PrintableHostName(code.message()) + ")");
+  return 0;
+}
+
 int Import(const ImportOptions& options) {
   if (const std::string problem = SizeProblem(options.width, options.height); !problem.empty())
     return Refuse("--size " + std::to_string(options.width) + "x" + std::to_string(options.height) + ": " +
                   problem + " for the program to admit the pictures");
+  std::array<std::string, 2> names = {options.startName, options.endName};
+  if (names[0].empty())
+    names = ImportNames(fs::path(options.startPath).filename().string(), fs::path(options.endPath).filename().string());
+  std::vector<Planned> plan = {{"start image", names[0], {}, ""}, {"end image", names[1], {}, ""}};
+  if (!options.projectName.empty()) {
+    if (options.projectName == names[0] || options.projectName == names[1])
+      return UsageError("--project " + PrintableName(options.projectName) + ": the name of a picture");
+    plan.push_back({"project", options.projectName, {}, ""});
+  }
   std::error_code code;
-  if (!fs::is_directory(options.outputDir, code))
-    return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no such folder");
   std::string error;
   if (!StartPictureLoader("qvelor-import", error)) return Refuse(error);
+  // The inputs first: a missing picture is the news, not the outputs a run before left there.
+  // Both are read before anything is written: a picture that fails leaves the folder as it was.
+  // The points are suggested then too, so that a failed suggestion leaves nothing behind.
+  std::array<std::vector<uint8_t>, 2> pixels;
+  if (const int status = LoadPair(options, pixels); status != 0) return status;
+  std::vector<ControlPoint> points;
+  if (const int status = SuggestImportPoints(options, pixels, points); status != 0) return status;
+  if (const int status = MakeOutputFolder(options.outputDir); status != 0) return status;
   // A project's names must reach the pictures under the program's default drives (C: the
   // host root), whatever drives this shell happens to map.
   HostSettings settings = Settings();
@@ -146,27 +173,11 @@ int Import(const ImportOptions& options) {
     return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no DOS path leads there");
   const std::string folderNoSlash = dosFolder.back() == '\\' ? dosFolder.substr(0, dosFolder.size() - 1) : dosFolder;
 
-  std::array<std::string, 2> names = {options.startName, options.endName};
-  if (names[0].empty())
-    names = ImportNames(fs::path(options.startPath).filename().string(), fs::path(options.endPath).filename().string());
-  std::vector<Planned> plan = {{"start image", names[0], {}, ""}, {"end image", names[1], {}, ""}};
-  if (!options.projectName.empty()) {
-    if (options.projectName == names[0] || options.projectName == names[1])
-      return UsageError("--project " + PrintableName(options.projectName) + ": the name of a picture");
-    plan.push_back({"project", options.projectName, {}, ""});
-  }
   if (const int status = PlanOutputs(options, folderNoSlash, plan); status != 0) return status;
   // The program's project field holds 255 characters; a longer name would be cut short.
   if (!options.projectName.empty() && std::max(plan[0].file.dosPath.size(), plan[1].file.dosPath.size()) > 255)
     return Refuse("output folder " + PrintableHostName(options.outputDir) +
                   ": its DOS path is too long for a project to name the pictures");
-
-  // Both are read, and the points suggested, before anything is written: a picture that fails
-  // leaves the folder as it was.
-  std::array<std::vector<uint8_t>, 2> pixels;
-  if (const int status = LoadPair(options, pixels); status != 0) return status;
-  std::vector<ControlPoint> points;
-  if (const int status = SuggestImportPoints(options, pixels, points); status != 0) return status;
 
   for (int n = 0; n < 2; ++n) {
     std::string reason;
@@ -184,6 +195,8 @@ int Import(const ImportOptions& options) {
     if (!WriteImportProject(plan[2].file, plan[0].file.dosPath, plan[1].file.dosPath, points, reason))
       return Refuse(reason);
     if (!options.quiet) std::printf("%s\n", plan[2].shown.c_str());
+    // What to type into the program's file selector, which knows only DOS paths.
+    if (!options.quiet) std::printf("Lade Projekt: %s\n", PrintableName(plan[2].file.dosPath).c_str());
   }
   return 0;
 }
@@ -196,6 +209,10 @@ int Run(int argc, char** argv) {
   if (!ParseImportOptions(argc, argv, options, error)) return UsageError(error);
   if (options.help) {
     std::fputs(ImportUsage(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs("qvelor-import (Quintavelorn) " QV_VERSION "\n", stdout);
     return 0;
   }
   return Import(options);

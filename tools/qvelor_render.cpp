@@ -262,6 +262,10 @@ int Run(int argc, char** argv) {
     std::fputs(RenderUsage(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs("qvelor-render (Quintavelorn) " QV_VERSION "\n", stdout);
+    return 0;
+  }
   return Render(options);
 }
 

@@ -37,6 +37,26 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
                     [](char s, char t) { return std::tolower(static_cast<unsigned char>(t)) == s; });
 }
 
+// The extension of a path's file name, lower case, without its dot; empty when it has none.
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// A file name that promises another format would hold what its name denies: a GIF under
+// .png opens as a broken PNG. A name of no known format's extension is the user's choice.
+bool NamesAnotherFormat(const std::string& path, const std::string& own) {
+  static const char* const Known[] = {"gif", "png", "bmp", "jpg", "jpeg", "webp", "tif", "tiff",
+                                      "mp4", "webm", "mkv", "avi", "mov", "qvx"};
+  const std::string extension = ExtensionOf(path);
+  if (extension.empty() || extension == own) return false;
+  return std::find(std::begin(Known), std::end(Known), extension) != std::end(Known);
+}
+
 // An export's file: a path that names a file, not a folder.
 bool UsableExportPath(const std::string& arg, const std::string& path, std::string& error) {
   if (path.empty() || path.back() == '/') {
@@ -44,6 +64,14 @@ bool UsableExportPath(const std::string& arg, const std::string& path, std::stri
     return false;
   }
   return true;
+}
+
+bool ExportNamesItsFormat(const std::string& arg, const std::string& path, const std::string& own,
+                          std::string& error) {
+  if (path.empty() || !NamesAnotherFormat(path, own)) return true;
+  error = arg + " " + PrintableHostName(path) + ": ." + ExtensionOf(path) + " names another format; " +
+          (own == "gif" ? "a GIF" : "a contact sheet is a PNG, which") + " ends in ." + own;
+  return false;
 }
 
 // Two exports under one name would leave only the one finished last.
@@ -111,6 +139,7 @@ const char* RenderUsage() {
          "  --quiet       no progress bar\n"
          "  --verbose     name every file written, on standard output\n"
          "  --help        this text\n"
+         "  --version     the version of Quintavelorn this tool belongs to\n"
          "\n"
          "The exports (--gif, --video, --sheet) can be combined in one run; the sequence is\n"
          "computed once for all. With exports only, no frame files are written unless -o\n"
@@ -135,6 +164,8 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
     auto value = [&]() -> const char* { return argv[++i]; };
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--quiet" || arg == "-q") {
       options.quiet = true;
     } else if (arg == "--verbose" || arg == "-v") {
@@ -214,10 +245,13 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
       return false;
     }
   }
-  if (options.help) return true;
+  if (options.help || options.version) return true;
   const bool exports = !ExportPaths(options).empty();
   options.frameFiles = framesAsked || !exports;
   if (!DistinctTargets(options, error)) return false;
+  if (!ExportNamesItsFormat("--gif", options.gifPath, "gif", error) ||
+      !ExportNamesItsFormat("--sheet", options.sheetPath, "png", error))
+    return false;
   if (options.projectPath.empty()) {
     error = "no project file given";
     return false;

@@ -22,6 +22,7 @@ struct RenderOptions {
   bool quiet = false;
   bool verbose = false;
   bool help = false;
+  bool version = false;
 };
 
 // The files of the exports asked for, each once.

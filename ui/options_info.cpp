@@ -53,19 +53,25 @@ int ThousandthsOf(Real value) {
   return static_cast<int>(std::lround(static_cast<double>(shown)));
 }
 
+// Esc answers with the number shown. The option as Options found it is kept whatever it is
+// (a project file may bring a divisor larger than this pair), so that Esc on every question
+// changes nothing; any other number outside the range, a rejected one that Esc answers with
+// included, is asked again.
 void AskFrameCount() {
-  int v = App.frameCount;
+  const int found = App.frameCount;
+  int v = found;
   do {
     v = AskOption(Text(TextId::AskFrameCount), v);
-  } while (v < 3 || v > 100);
+  } while (v != found && (v < 3 || v > 100));
   App.frameCount = static_cast<uint8_t>(v);
 }
 
 void AskDivisor() {
-  int v = App.displayScale;
+  const int found = App.displayScale;
+  int v = found;
   do {
     v = AskOption(Text(TextId::AskDivisor), v);
-  } while (!DivisorAccepted(v, App.imageWidth, App.imageHeight));
+  } while (v != found && !DivisorAccepted(v, App.imageWidth, App.imageHeight));
   App.displayScale = static_cast<uint8_t>(v);
 }
 
@@ -74,15 +80,29 @@ void AskDivisor() {
 // the computed frames away.
 Real BlendOf(int thousandths) { return StoreReal(thousandths / 1000.0L); }
 
-void AskBlendWindow() {
+bool StartBlendAccepted(Real v) { return v >= 0 && v < 1; }
+bool EndBlendAccepted(Real v) { return v > 0 && v <= 1; }
+
+// One blend question, asked until its answer is accepted or is the blend Options found (the
+// number that blend shows), which is then kept exactly. True when that blend was kept.
+bool AskBlend(TextId prompt, Real& blend, Real found, bool (*accepted)(Real)) {
+  bool kept = false;
   do {
-    do {
-      App.startBlend = BlendOf(AskOption(Text(TextId::AskStartBlend), ThousandthsOf(App.startBlend)));
-    } while (!(App.startBlend >= 0 && App.startBlend < 1));
-    do {
-      App.endBlend = BlendOf(AskOption(Text(TextId::AskEndBlend), ThousandthsOf(App.endBlend)));
-    } while (!(App.endBlend > 0 && App.endBlend <= 1));
-  } while (!(App.endBlend > App.startBlend));
+    const int n = AskOption(Text(prompt), ThousandthsOf(blend));
+    kept = n == ThousandthsOf(found);
+    blend = kept ? found : BlendOf(n);
+  } while (!kept && !accepted(blend));
+  return kept;
+}
+
+void AskBlendWindow() {
+  const Real startFound = App.startBlend, endFound = App.endBlend;
+  bool bothKept = false;
+  do {
+    const bool startKept = AskBlend(TextId::AskStartBlend, App.startBlend, startFound, StartBlendAccepted);
+    const bool endKept = AskBlend(TextId::AskEndBlend, App.endBlend, endFound, EndBlendAccepted);
+    bothKept = startKept && endKept;
+  } while (!bothKept && !(App.endBlend > App.startBlend));
 }
 
 // A key is taken and thrown away; a click, or a key that came with one, lets the box go once

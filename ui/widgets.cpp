@@ -177,10 +177,6 @@ void ErrorBeep() {
   NoTone();
 }
 
-void AwaitKeyOrClick() {
-  if (WaitForKeyOrClick()) TakeKey();
-}
-
 void DrawText(const std::string& text, int x, int y) {
   std::string s = Clipped(text);
   for (size_t i = 1; i <= s.size(); ++i) {

@@ -42,9 +42,6 @@ void ErrorBeep();
 void DrawText(const std::string& text, int x, int y);
 void DrawButton(const std::string& caption, int x, int y, int w, int h);
 void ShowStatus(const std::string& text);
-// Keeps what the screen shows until a key, which it takes, or a click, followed until its
-// release: for a message the next drawing would otherwise hide before it could be read.
-void AwaitKeyOrClick();
 // Shows the arrow and lets it follow the mouse until a key waits (Key; it stays in the buffer)
 // or the left button is down (Press). The arrow stays on screen for the caller to hide.
 KeyOrPress TrackPointerUntilKeyOrPress();

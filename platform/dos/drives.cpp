@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -75,8 +76,10 @@ std::string ProgramFilePath() {
   if (cut == std::string::npos || dosCut == std::string::npos) return dosReal;
   const char* home = std::getenv("HOME");
   const bool writable = access(real.substr(0, cut + 1).c_str(), W_OK | X_OK) == 0;
-  const std::string folder = ProgramFolderForUser(real, home != nullptr ? home : "", writable);
-  std::string dosFolder = DosPathFromHost(folder);
+  const ProgramFolderChoice choice = ChooseProgramFolder(real, home != nullptr ? home : "", writable);
+  // Every save would fail without a word: the reason is told once, at start.
+  if (!choice.problem.empty()) std::fprintf(stderr, "qvelor: %s\n", choice.problem.c_str());
+  std::string dosFolder = DosPathFromHost(choice.folder);
   if (dosFolder.empty()) return dosReal;
   // The root's DOS path ends in its backslash already.
   if (dosFolder.back() != '\\') dosFolder += '\\';

@@ -80,8 +80,9 @@ void StartHeadless(const std::string& text, const std::string& snapDir) {
   if (!ParseScript(text, events, error)) RefuseScript(error);
   Headless::Start(std::move(events), snapDir);
   HeadlessRuns = true;
-  // A close request of an earlier run is not this script's.
-  TakeCloseRequest();
+  // The close requests of an earlier run are not this script's.
+  while (TakeCloseRequest()) {
+  }
   Chosen = &Headless::Backend();
 }
 

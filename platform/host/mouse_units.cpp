@@ -60,6 +60,24 @@ int UsableWindowScale(int requested, int logicalW, int logicalH) {
   return ClampToRange(requested, 1, std::max(1, MaxWindowSide / side));
 }
 
+int DesktopWindowScale(int requested, int logicalW, int logicalH, int usableW, int usableH) {
+  const int scale = UsableWindowScale(requested, logicalW, logicalH);
+  if (usableW <= 0 || usableH <= 0 || logicalW <= 0 || logicalH <= 0) return scale;
+  return std::min(scale, std::max(1, std::min(usableW / logicalW, usableH / logicalH)));
+}
+
+FitRect FitWholeMultiple(int outW, int outH, int srcW, int srcH) {
+  if (srcW <= 0 || srcH <= 0) return FitInto(outW, outH, srcW, srcH);
+  const int k = std::min(outW / srcW, outH / srcH);
+  if (k < 1) return FitInto(outW, outH, srcW, srcH);
+  FitRect r;
+  r.w = k * srcW;
+  r.h = k * srcH;
+  r.x = (outW - r.w) / 2;
+  r.y = (outH - r.h) / 2;
+  return r;
+}
+
 void SourcePixelAt(const FitRect& rect, int srcW, int srcH, int outX, int outY, int& px, int& py) {
   const long long dx = static_cast<long long>(outX - rect.x) * srcW;
   const long long dy = static_cast<long long>(outY - rect.y) * srcH;

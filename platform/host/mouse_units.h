@@ -31,6 +31,13 @@ FitRect FitInto(int outW, int outH, int aspectW, int aspectH);
 inline constexpr int MaxWindowSide = 8192;
 // The window scale asked for by the setting, held to windows of at most MaxWindowSide.
 int UsableWindowScale(int requested, int logicalW, int logicalH);
+// That scale held to the desktop's usable area as well (at least 1), so that the window and
+// its title bar stay on the desktop; a desktop of unknown size (0) holds nothing.
+int DesktopWindowScale(int requested, int logicalW, int logicalH, int usableW, int usableH);
+// A true-colour screen of srcW x srcH in an output of outW x outH: the largest whole multiple
+// that fits, centred with bars, so that every screen pixel covers as many output pixels as
+// its neighbours (a dithered pattern shows no moire); FitInto's box when not even 1x fits.
+FitRect FitWholeMultiple(int outW, int outH, int srcW, int srcH);
 // The source pixel under an output position, clamped to the source.
 void SourcePixelAt(const FitRect& rect, int srcW, int srcH, int outX, int outY, int& px, int& py);
 // The output position at the centre of a source pixel.

@@ -2,7 +2,11 @@
 // The driver's pointer is drawn over the 320 x 200 screen here, never into the screen itself.
 #include "platform/host/sdl_video.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -48,7 +52,9 @@ bool EnvironmentHasDisplay() {
 FitRect OutputRect() {
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(Window.renderer, &outW, &outH);
-  return FitInto(outW, outH, Window.aspectW, Window.aspectH);
+  // The 320 x 200 screen is stretched to 4:3 in any case; the true-colour screens keep whole pixels.
+  if (Window.vga) return FitInto(outW, outH, Window.aspectW, Window.aspectH);
+  return FitWholeMultiple(outW, outH, Window.aspectW, Window.aspectH);
 }
 
 // Window coordinates and renderer output differ on high-density screens.
@@ -61,9 +67,9 @@ void WindowToOutput(int wx, int wy, int& ox, int& oy) {
 }
 
 int ScaleFor(int logicalW, int logicalH) {
-  if (Settings().scale > 0) return UsableWindowScale(Settings().scale, logicalW, logicalH);
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
+  if (Settings().scale > 0) return DesktopWindowScale(Settings().scale, logicalW, logicalH, usable.w, usable.h);
   int scale = 1;
   while (logicalW * (scale + 1) <= usable.w * 9 / 10 && logicalH * (scale + 1) <= usable.h * 9 / 10) ++scale;
   return scale;
@@ -81,8 +87,10 @@ void SetWindowIcon() {
 bool EnsureWindow(int logicalW, int logicalH) {
   if (Window.window) return true;
   const int scale = ScaleFor(logicalW, logicalH);
+  // Hidden until the renderer is made: making it may replace the window by a new one, and a
+  // close pressed on the first one would be lost with it.
   Window.window = SDL_CreateWindow("Quintavelorn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   logicalW * scale, logicalH * scale, SDL_WINDOW_RESIZABLE);
+                                   logicalW * scale, logicalH * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!Window.window) return false;
   SetWindowIcon();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -93,8 +101,11 @@ bool EnsureWindow(int logicalW, int logicalH) {
     Window.window = nullptr;
     return false;
   }
+  SDL_ShowWindow(Window.window);
   // The program draws its own pointer on the true-colour screens, the driver's on the other.
-  SDL_ShowCursor(SDL_DISABLE);
+  // Over mid-tone photos its exclusive-or arrow is hard to see: the desktop's own pointer may
+  // be shown over it, which the program never knows of.
+  SDL_ShowCursor(Settings().systemPointer ? SDL_ENABLE : SDL_DISABLE);
   SDL_StartTextInput();
   Window.vsync = VsyncPacing{};  // a new renderer presents without vsync
   return true;
@@ -160,6 +171,23 @@ void ChooseVsync(PresentCause cause) {
   }
 }
 
+// The libraries under SDL write lines of their own when no display answers ("error:
+// XDG_RUNTIME_DIR is invalid ..." from the Wayland client); the program's one line says it.
+int InitVideoQuietly() {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  if (null >= 0) close(null);
+  const int status = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  std::fflush(stderr);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  return status;
+}
+
 }  // namespace
 
 bool HasDisplay() {
@@ -173,7 +201,7 @@ bool HasDisplay() {
   // which must be the entry's name; a class the user set stays.
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", "quintavelorn", 0);
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "quintavelorn", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (InitVideoQuietly() != 0) return false;
   // When the display named cannot be reached SDL falls back to a window nobody sees; that is
   // no display, unless the user asked for that driver by name.
   const char* driver = SDL_GetCurrentVideoDriver();
