@@ -93,6 +93,8 @@ add_executable(qvelor-render-node ${QV_WEB_RENDER_SOURCES} ${CMAKE_SOURCE_DIR}/$
 target_link_libraries(qvelor-render-node PRIVATE qvlogic)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/video_module_loader.cpp PROPERTIES
   COMPILE_DEFINITIONS QV_VIDEO_MODULE_FROM_BINDIR=".")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/qvelor_render.cpp PROPERTIES
+  COMPILE_DEFINITIONS QV_VERSION="${PROJECT_VERSION}")
 target_link_options(qvelor-render-node PRIVATE ${QV_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
   ${QV_WEB_NODE_JS})
 set_target_properties(qvelor-render-node PROPERTIES SUFFIX ".js" LINK_DEPENDS "${QV_WEB_NODE_JS_FILES}")
