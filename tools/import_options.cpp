@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/dos/names.h"
-#include "tools/printable_name.h"
+#include "platform/printable_name.h"
 
 namespace {
 

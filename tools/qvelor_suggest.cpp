@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/printable_name.h"
 #include "platform/termination.h"
-#include "tools/printable_name.h"
 #include "tools/suggest_marks.h"
 #include "tools/suggest_options.h"
 #include "tools/suggest_project.h"

@@ -8,8 +8,8 @@
 
 #include "files/bmp_file.h"
 #include "platform/dos/dos_error.h"
+#include "platform/printable_name.h"
 #include "tools/png_export.h"
-#include "tools/printable_name.h"
 
 std::string FrameFileName(const std::string& baseName, int n, const std::string& extension) {
   return baseName + (n < 10 ? "0" : "") + std::to_string(n) + "." + extension;

@@ -9,7 +9,7 @@
 #include "files/project_file.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/drives.h"
-#include "tools/printable_name.h"
+#include "platform/printable_name.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "tools/printable_name.h"
+#include "platform/printable_name.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/suggest_run.h"
 
-#include "tools/printable_name.h"
+#include "platform/printable_name.h"
 #include "tools/suggest_faces.h"
 #include "tools/suggest_features.h"
 #include "tools/suggest_modes.h"
