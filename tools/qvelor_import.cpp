@@ -83,14 +83,20 @@ void WorkSize(const ImportOptions& options, int& width, int& height) {
 int LoadByFaces(const ImportOptions& options, std::array<std::vector<uint8_t>, 2>& pixels) {
   const bool asked = options.fit == FitMode::Face;
   std::string error;
-  if (!LoadLandmarkModel(ModelPath(options), error)) return asked ? Refuse("--fit face: " + PrintableHostName(error)) : -1;
+  // Asked for, a missing model is the news before any picture is read; by default the model is
+  // loaded only for two pictures that show a face.
+  if (asked && !LoadLandmarkModel(ModelPath(options), error)) return Refuse("--fit face: " + PrintableHostName(error));
   const std::array<const std::string*, 2> paths = {&options.startPath, &options.endPath};
   std::array<Picture, 2> work;
-  std::array<std::vector<FaceLandmarks>, 2> faces;
   for (int n = 0; n < 2; ++n) {
     WorkSize(options, work[n].width, work[n].height);
     if (const int status = LoadPicture(*paths[n], work[n].width, work[n].height, FitMode::Pad, work[n].rgb); status != 0)
       return status;
+    if (!asked && !ShowsAFace(work[n])) return -1;
+  }
+  if (!asked && !LoadLandmarkModel(ModelPath(options), error)) return -1;
+  std::array<std::vector<FaceLandmarks>, 2> faces;
+  for (int n = 0; n < 2; ++n) {
     faces[n] = FindFaces(work[n]);
     if (faces[n].empty()) return asked ? Refuse(PrintableHostName(*paths[n]) + ": --fit face finds no face on it") : -1;
   }

@@ -12,8 +12,13 @@
 
 namespace {
 
+// The detector is built in; only the landmarks need the model file.
+dlib::frontal_face_detector& Detector() {
+  static dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+  return detector;
+}
+
 struct Finder {
-  dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
   dlib::shape_predictor predictor;
 };
 
@@ -23,7 +28,31 @@ std::unique_ptr<Finder> Loaded;
 constexpr long SmallestSide = 400;
 constexpr int MostEnlargements = 2;
 
+// The picture as the detector takes it, enlarged while small; scale is the enlargement.
+dlib::array2d<dlib::rgb_pixel> DetectionImage(const Picture& picture, double& scale) {
+  dlib::array2d<dlib::rgb_pixel> image(picture.height, picture.width);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const uint8_t* p = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+      image[y][x] = dlib::rgb_pixel(p[0], p[1], p[2]);
+    }
+  }
+  scale = 1;
+  for (int k = 0; k < MostEnlargements && std::min(image.nr(), image.nc()) < SmallestSide; ++k) {
+    dlib::pyramid_up(image);
+    scale *= 2;
+  }
+  return image;
+}
+
 }  // namespace
+
+bool ShowsAFace(const Picture& picture) {
+  if (picture.width <= 0 || picture.height <= 0) return false;
+  double scale = 1;
+  dlib::array2d<dlib::rgb_pixel> image = DetectionImage(picture, scale);
+  return !Detector()(image).empty();
+}
 
 bool LoadLandmarkModel(const std::string& path, std::string& error) {
   if (Loaded) return true;
@@ -52,19 +81,9 @@ bool LoadLandmarkModel(const std::string& path, std::string& error) {
 std::vector<FaceLandmarks> FindFaces(const Picture& picture) {
   std::vector<FaceLandmarks> faces;
   if (!Loaded || picture.width <= 0 || picture.height <= 0) return faces;
-  dlib::array2d<dlib::rgb_pixel> image(picture.height, picture.width);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const uint8_t* p = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
-      image[y][x] = dlib::rgb_pixel(p[0], p[1], p[2]);
-    }
-  }
   double scale = 1;
-  for (int k = 0; k < MostEnlargements && std::min(image.nr(), image.nc()) < SmallestSide; ++k) {
-    dlib::pyramid_up(image);
-    scale *= 2;
-  }
-  std::vector<dlib::rectangle> boxes = Loaded->detector(image);
+  dlib::array2d<dlib::rgb_pixel> image = DetectionImage(picture, scale);
+  std::vector<dlib::rectangle> boxes = Detector()(image);
   std::stable_sort(boxes.begin(), boxes.end(), [](const dlib::rectangle& a, const dlib::rectangle& b) {
     return a.area() > b.area();
   });

@@ -18,6 +18,9 @@ inline constexpr const char* LandmarkModelPackage = "libdlib-data";
 
 // Reads the landmark model once; false with a reason (a missing file names the package).
 bool LoadLandmarkModel(const std::string& path, std::string& error);
+// Whether the detector finds a face on the picture; needs no model, so a caller that only
+// wants faces where there are some asks this before it loads the model.
+bool ShowsAFace(const Picture& picture);
 // Every face on the picture, largest first, with its landmarks in the picture's pixels.
 // Small pictures are enlarged first: the detector finds faces of about 80 pixels and more.
 // Needs LoadLandmarkModel.
