@@ -8,6 +8,7 @@
 
 #include "files/project_file.h"
 #include "render_fixture.h"
+#include "suggest_fixture.h"
 #include "tests/support/run_program.h"
 #include "tools/import_face_fit.h"
 #include "tools/suggest_faces.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace render_test;
+using namespace suggest_test;
 
 constexpr const char* MissingModel = "/nonexistent/shape_predictor_68_face_landmarks.dat";
 
@@ -77,34 +79,6 @@ TEST(FaceFit, TheEyesLandWhereTheyGoAtOneScale) {
   }
 }
 
-// A 24-bit bitmap's pixels (54-byte header, rows from the bottom) as a picture, and back.
-Picture BmpPicture(const Bytes& b) {
-  Picture p{static_cast<int>(GetLe(b, 18, 4)), static_cast<int>(GetLe(b, 22, 4)), {}};
-  const size_t stride = (static_cast<size_t>(p.width) * 3 + 3) & ~size_t{3};
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x)
-      for (int c = 2; c >= 0; --c) p.rgb.push_back(b[GetLe(b, 10, 4) + (p.height - 1 - y) * stride + x * 3 + c]);
-  return p;
-}
-
-Bytes PictureBmp(const Picture& p) {
-  Bytes b = {'B', 'M'};
-  const uint32_t stride = (static_cast<uint32_t>(p.width) * 3 + 3) & ~3u;
-  PutLe(b, 54 + stride * p.height, 4);
-  PutLe(b, 0, 4);
-  PutLe(b, 54, 4);
-  for (uint32_t v : {40u, static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height)}) PutLe(b, v, 4);
-  PutLe(b, 1, 2);
-  PutLe(b, 24, 2);
-  for (int i = 0; i < 6; ++i) PutLe(b, i == 1 ? stride * p.height : 0, 4);
-  for (int y = p.height - 1; y >= 0; --y) {
-    for (int x = 0; x < p.width; ++x)
-      for (int c = 2; c >= 0; --c) b.push_back(p.rgb[(static_cast<size_t>(y) * p.width + x) * 3 + c]);
-    b.resize(b.size() + (stride - static_cast<uint32_t>(p.width) * 3), 0);
-  }
-  return b;
-}
-
 class ImportWithFinders : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -148,21 +122,21 @@ TEST_F(ImportWithFinders, SuggestedPointsGoIntoTheProject) {
 // Two portraits, one of them small in a corner of a larger photo: without --fit both are cut
 // so that the eyes lie where the face fit puts them.
 TEST_F(ImportWithFinders, TwoPortraitsAreFittedByTheirEyes) {
-  const Picture face = BmpPicture(ReadFile(dir_ / "FACE.BMP"));
+  const Picture face = ReadBmpPicture(dir_ / "FACE.BMP");
   Picture photo{800, 600, std::vector<uint8_t>(800 * 600 * 3, 90)};
   for (int y = 0; y < face.height; ++y)  // the portrait at 0.75 of its size, 380 right and 300 down
     for (int x = 0; x < face.width * 3 / 4; ++x)
       for (int c = 0; c < 3; ++c)
         photo.rgb[((static_cast<size_t>(300 + y * 3 / 4)) * 800 + 380 + x) * 3 + c] =
             face.rgb[(static_cast<size_t>(y) * face.width + x * 4 / 3) * 3 + c];
-  WriteFile(dir_ / "photo.bmp", PictureBmp(photo));
+  WriteBmpPicture(dir_ / "photo.bmp", photo);
   const RunResult r = Import({"FACE.BMP", "photo.bmp", "--names", "a,b", "--quiet"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::string error;
   ASSERT_TRUE(LoadLandmarkModel(DefaultLandmarkModel, error)) << error;
   const EyePlace place = EyesGoTo(320, 240);
   for (const char* name : {"A.BMP", "B.BMP"}) {
-    const std::vector<FaceLandmarks> faces = FindFaces(BmpPicture(ReadFile(dir_ / name)));
+    const std::vector<FaceLandmarks> faces = FindFaces(ReadBmpPicture(dir_ / name));
     ASSERT_EQ(faces.size(), 1u) << name;
     Vec2 left, right;
     EyeCentres(faces[0], left, right);

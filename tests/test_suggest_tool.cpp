@@ -12,6 +12,7 @@
 
 #include "files/project_file.h"
 #include "render_fixture.h"
+#include "suggest_fixture.h"
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"
 #include "tools/suggest_picture.h"
@@ -21,50 +22,10 @@
 namespace {
 
 using namespace render_test;
+using namespace suggest_test;
 using Map = std::function<Vec2(Vec2)>;
 
 constexpr const char* MissingModel = "/nonexistent/shape_predictor_68_face_landmarks.dat";
-
-// A 24-bit bitmap as the sample pictures are: 54-byte header, rows from the bottom.
-Picture ReadBmp(const fs::path& path) {
-  const Bytes b = ReadFile(path);
-  Picture p;
-  if (b.size() < 54) return p;
-  p.width = static_cast<int>(GetLe(b, 18, 4));
-  p.height = static_cast<int>(GetLe(b, 22, 4));
-  const size_t offset = GetLe(b, 10, 4), stride = (static_cast<size_t>(p.width) * 3 + 3) & ~size_t{3};
-  p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) {
-      const size_t from = offset + (p.height - 1 - y) * stride + x * 3;
-      uint8_t* to = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
-      to[0] = b[from + 2];
-      to[1] = b[from + 1];
-      to[2] = b[from];
-    }
-  }
-  return p;
-}
-
-void WriteBmp(const fs::path& path, const Picture& p) {
-  Bytes b = {'B', 'M'};
-  const uint32_t stride = (static_cast<uint32_t>(p.width) * 3 + 3) & ~3u;
-  PutLe(b, 54 + stride * p.height, 4);
-  PutLe(b, 0, 4);
-  PutLe(b, 54, 4);
-  for (uint32_t v : {40u, static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height)}) PutLe(b, v, 4);
-  PutLe(b, 1, 2);
-  PutLe(b, 24, 2);
-  for (int i = 0; i < 6; ++i) PutLe(b, i == 1 ? stride * p.height : 0, 4);
-  for (int y = p.height - 1; y >= 0; --y) {
-    for (int x = 0; x < p.width; ++x) {
-      const uint8_t* c = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
-      b.insert(b.end(), {c[2], c[1], c[0]});
-    }
-    b.resize(b.size() + (stride - static_cast<uint32_t>(p.width) * 3), 0);
-  }
-  WriteFile(path, b);
-}
 
 // The end picture: each of its pixels q shows the start picture at back(q), bilinearly.
 Picture Warp(const Picture& start, const Map& back) {
@@ -92,8 +53,8 @@ class SuggestTool : public ::testing::Test {
 
   // START.BMP and END.BMP on drive D: and a project P.QVX naming them, with these points.
   void MakeProject(const Picture& start, const Picture& end, const std::vector<ControlPoint>& points = {}) {
-    WriteBmp(dir_ / "START.BMP", start);
-    WriteBmp(dir_ / "END.BMP", end);
+    WriteBmpPicture(dir_ / "START.BMP", start);
+    WriteBmpPicture(dir_ / "END.BMP", end);
     Project project;
     project.startName = "D:\\START.BMP";
     project.endName = "D:\\END.BMP";
@@ -132,7 +93,7 @@ class SuggestTool : public ::testing::Test {
     return points.empty() ? 1e9 : sum / static_cast<double>(points.size());
   }
 
-  static Picture Sample(const char* name) { return ReadBmp(fs::path(QV_SOURCE_DIR) / "assets" / name); }
+  static Picture Sample(const char* name) { return ReadBmpPicture(fs::path(QV_SOURCE_DIR) / "assets" / name); }
 
   fs::path dir_;
 };
