@@ -270,23 +270,17 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
   const __m128d fa = _mm_set1_pd(a), fb = _mm_set1_pd(b);
   const __m128d magic = _mm_set1_pd(0x1.8p52);
   const __m128d sign = _mm_set1_pd(-0.0);
-  auto displacements = [&](const PixelSum& p, int64_t x, int64_t d[4]) __attribute__((always_inline)) {
+  // The rounded estimates of a pixel's two displacements, na (start) and nb (end); false when
+  // a rounding is not certain and the stored steps must decide.
+  auto estimated = [&](const PixelSum& p, __m128d& na, __m128d& nb) __attribute__((always_inline)) {
     const __m128d sums = _mm_loadu_pd(&p.sumVx);
     const __m128d va = _mm_mul_pd(fa, sums), vb = _mm_mul_pd(fb, sums);
-    const __m128d na = _mm_sub_pd(_mm_add_pd(va, magic), magic);
-    const __m128d nb = _mm_sub_pd(_mm_add_pd(vb, magic), magic);
+    na = _mm_sub_pd(_mm_add_pd(va, magic), magic);
+    nb = _mm_sub_pd(_mm_add_pd(vb, magic), magic);
     const __m128d limit = _mm_set1_pd(p.limit);
     const __m128d closeA = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(va, na)), limit);
     const __m128d closeB = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(vb, nb)), limit);
-    if (!estimable || (_mm_movemask_pd(closeA) & _mm_movemask_pd(closeB)) != 3) {
-      ExactPixelDisplacements(in, times, static_cast<int32_t>(x), static_cast<int32_t>(y), d);
-      return;
-    }
-    const __m128i ia = _mm_cvttpd_epi32(na), ib = _mm_cvttpd_epi32(nb);
-    d[0] = _mm_cvtsi128_si32(ia);
-    d[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(ia, 1));
-    d[2] = _mm_cvtsi128_si32(ib);
-    d[3] = _mm_cvtsi128_si32(_mm_shuffle_epi32(ib, 1));
+    return estimable && (_mm_movemask_pd(closeA) & _mm_movemask_pd(closeB)) == 3;
   };
   // Reads clamped without branches. Both images have one size and layout, as the program
   // admits them.
@@ -305,16 +299,19 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
   const double origin = static_cast<double>(stride) + 3.0;
   const bool offsetsInLanes = w >= 1 && h >= 1 && static_cast<double>(h) * static_cast<double>(stride) < 0x1p52;
   auto sampled = [&](const PixelSum& p, int64_t x, const uint8_t*& ps, const uint8_t*& pe) __attribute__((always_inline)) {
-    const __m128d sums = _mm_loadu_pd(&p.sumVx);
-    const __m128d va = _mm_mul_pd(fa, sums), vb = _mm_mul_pd(fb, sums);
-    const __m128d na = _mm_sub_pd(_mm_add_pd(va, magic), magic);
-    const __m128d nb = _mm_sub_pd(_mm_add_pd(vb, magic), magic);
-    const __m128d limit = _mm_set1_pd(p.limit);
-    const __m128d closeA = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(va, na)), limit);
-    const __m128d closeB = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(vb, nb)), limit);
-    if (!estimable || !offsetsInLanes || (_mm_movemask_pd(closeA) & _mm_movemask_pd(closeB)) != 3) {
+    __m128d na, nb;
+    const bool certain = estimated(p, na, nb);
+    if (!certain || !offsetsInLanes) {
       int64_t d[4];
-      displacements(p, x, d);
+      if (certain) {
+        const __m128i ia = _mm_cvttpd_epi32(na), ib = _mm_cvttpd_epi32(nb);
+        d[0] = _mm_cvtsi128_si32(ia);
+        d[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(ia, 1));
+        d[2] = _mm_cvtsi128_si32(ib);
+        d[3] = _mm_cvtsi128_si32(_mm_shuffle_epi32(ib, 1));
+      } else {
+        ExactPixelDisplacements(in, times, static_cast<int32_t>(x), static_cast<int32_t>(y), d);
+      }
       ps = at(in.start.pixels, x - d[0], y - d[1]);
       pe = at(in.end.pixels, x + d[2], y + d[3]);
       return;
