@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -104,7 +105,11 @@ int main(int argc, char** argv) {
   const bool keep = argc > 2 && std::string(argv[2]) == "--keep";
   bench::Picture start;
   const fs::path folder = bench::SamplePairFolder("qvr", start);
-  const fs::path out = folder / "out";
+  // The frames go to memory where the machine has it: the disk's flush at the end of a run
+  // (which the renderer does and the limit does not) would otherwise be most of what is timed.
+  // bench/sync-cost.sh measures that flush apart.
+  const fs::path out = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") / ("qvr-out." + std::to_string(getpid()))
+                                                    : folder / "out";
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   DosFilesInit();
   std::vector<std::string> berechnen;
@@ -166,6 +171,7 @@ int main(int argc, char** argv) {
               "| case | program | Berechnen alone | qvelor-render | ratio, whole | ratio, Berechnen |\n"
               "|---|---|---|---|---|---|\n");
   for (const std::string& line : berechnen) std::printf("%s\n", line.c_str());
+  fs::remove_all(out);
   if (keep) {
     std::printf("\nThe pictures and projects are in %s\n", folder.c_str());
   } else {

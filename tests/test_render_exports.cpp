@@ -26,6 +26,23 @@ TEST(PlaybackOrder, GoesThereAndBackWithoutRepeatingTheEnds) {
   for (const auto& [n, expected] : cases) EXPECT_EQ(PlaybackOrder(n), expected) << n;
 }
 
+TEST(PlaybackSteps, HoldsOnlyTheEndFramesInEitherDirection) {
+  struct Case {
+    int n;
+    bool forward;
+    std::vector<std::pair<int, int>> steps;  // frame, delay
+  };
+  const Case cases[] = {{4, false, {{0, 150}, {1, 100}, {2, 100}, {3, 150}, {2, 100}, {1, 100}}},
+                        {4, true, {{0, 150}, {1, 100}, {2, 100}, {3, 150}}},
+                        {1, false, {{0, 150}}}};
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, int>> got;
+    for (const PlaybackStep& s : PlaybackSteps(c.n, PlaybackSettings{100, 50, c.forward}))
+      got.emplace_back(s.frame, s.delayMs);
+    EXPECT_EQ(got, c.steps) << c.n << (c.forward ? " forward" : " back and forth");
+  }
+}
+
 TEST(SheetLayout, HoldsEveryFrameInAnAboutSquareGrid) {
   struct Case {
     int count, width, height;
