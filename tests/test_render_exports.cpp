@@ -67,15 +67,18 @@ TEST(SheetLayout, HoldsEveryFrameInAnAboutSquareGrid) {
   }
 }
 
-TEST(VideoSize, OnlyH264NeedsEvenSizes) {
+TEST(VideoSize, OnlyH264AndAv1NeedEvenSizes) {
   struct Case {
-    bool webm;
+    int container;
     int width, height, videoWidth, videoHeight;
   };
-  for (const Case& c : {Case{false, 64, 40, 64, 40}, Case{false, 21, 13, 22, 14}, Case{true, 21, 13, 21, 13},
-                        Case{false, 640, 480, 640, 480}}) {
+  for (const Case& c : {Case{QV_VIDEO_MP4, 64, 40, 64, 40}, Case{QV_VIDEO_MP4, 21, 13, 22, 14},
+                        Case{QV_VIDEO_WEBM, 21, 13, 21, 13}, Case{QV_VIDEO_MP4, 640, 480, 640, 480},
+                        Case{QV_VIDEO_AVIF, 65, 97, 66, 98}, Case{QV_VIDEO_WEBP, 21, 13, 21, 13},
+                        Case{QV_VIDEO_APNG, 21, 13, 21, 13}}) {
+    SCOPED_TRACE(c.container);
     int w = 0, h = 0;
-    VideoSize(c.webm, c.width, c.height, w, h);
+    VideoSize(c.container, c.width, c.height, w, h);
     EXPECT_EQ(w, c.videoWidth);
     EXPECT_EQ(h, c.videoHeight);
   }
@@ -379,8 +382,12 @@ TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
     std::vector<std::string> args;
     std::string message;
   };
+  const std::string videos =
+      ": the name must end in .mp4 (H.264), .webm (VP9), .webp (animated WebP), .avif (AV1) or .apng (animated PNG)";
   const std::vector<Case> cases = {
-      {{"--video", "a.avi"}, "--video a.avi: the name must end in .mp4 (H.264) or .webm (VP9)"},
+      {{"--video", "a.avi"}, "--video a.avi" + videos},
+      // A still PNG's name is ambiguous beside --format png; an animated one ends in .apng.
+      {{"--video", "a.png"}, "--video a.png" + videos},
       {{"--format", "gif"}, "--format gif: bmp or png"},
       {{"--delay", "10"}, "--delay 10: milliseconds from 20 to 655350"},
       {{"--fps", "0"}, "--fps 0: frames per second from 1 to 120"},

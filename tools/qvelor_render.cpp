@@ -31,6 +31,7 @@
 #include "tools/render_frames.h"
 #include "tools/render_options.h"
 #include "tools/render_project.h"
+#include "tools/scaled_export.h"
 #include "tools/sheet_export.h"
 #include "tools/tool_exit.h"
 #include "tools/video_export.h"
@@ -131,26 +132,45 @@ std::string FindClash(const RenderOptions& options, int first, int last) {
   return FindOutputClash(inputs, outputs);
 }
 
+bool Scaled(const RenderOptions& options) { return options.scalePercent != 0 || options.sizeWidth != 0; }
+
+// The GIF, the videos and the sheet, at the size asked for: behind one scaler when it differs
+// from the frames'.
 bool OpenExports(const RenderOptions& options, const QvVideoModule* video, int first, int last,
                  std::vector<std::unique_ptr<FrameSink>>& sinks, std::string& error) {
-  const int fw = App.frameWidth, fh = App.frameHeight;
-  if (!options.gifPath.empty()) sinks.push_back(MakeGifSink(options.gifPath, options.delayMs, error));
+  int fw = App.frameWidth, fh = App.frameHeight;
+  if (Scaled(options)) ScaledSize(fw, fh, options.scalePercent, options.sizeWidth, options.sizeHeight, fw, fh);
+  std::vector<std::unique_ptr<FrameSink>> exports;
+  // The GIF sink's playback takes PlaybackSettings{options.delayMs, options.holdMs, options.forward}
+  // once its signature has them.
+  if (!options.gifPath.empty()) exports.push_back(MakeGifSink(options.gifPath, options.delayMs, error));
+  const VideoTiming timing{options.fps, options.holdMs, options.forward};
   for (const std::string& path : options.videoPaths) {
-    if (error.empty()) sinks.push_back(MakeVideoSink(*video, path, fw, fh, options.fps, error));
+    if (error.empty()) exports.push_back(MakeVideoSink(*video, path, fw, fh, last - first + 1, timing, error));
   }
   if (error.empty() && !options.sheetPath.empty())
-    sinks.push_back(MakeSheetSink(options.sheetPath, first, last, fw, fh, error));
-  return error.empty();
+    exports.push_back(MakeSheetSink(options.sheetPath, first, last, fw, fh, error));
+  if (!error.empty()) return false;
+  if (fw == App.frameWidth && fh == App.frameHeight) {
+    for (std::unique_ptr<FrameSink>& sink : exports) sinks.push_back(std::move(sink));
+    return true;
+  }
+  std::unique_ptr<FrameSink> scaled =
+      MakeScaledSink(*video, App.frameWidth, App.frameHeight, fw, fh, std::move(exports), error);
+  if (scaled == nullptr) return false;
+  sinks.push_back(std::move(scaled));
+  return true;
 }
 
 int Render(const RenderOptions& options) {
   std::string error;
-  // The video libraries are loaded only for a video, and a missing module is known before
-  // any picture is read.
+  // The video libraries are loaded only for a video or a scaler, and a missing module is known
+  // before any picture is read.
   const QvVideoModule* video = nullptr;
-  if (!options.videoPaths.empty()) {
+  if (!options.videoPaths.empty() || Scaled(options)) {
     video = LoadVideoModule(error);
-    if (video == nullptr) return Refuse("--video: " + error);
+    const char* asking = !options.videoPaths.empty() ? "--video" : options.scalePercent != 0 ? "--scale" : "--size";
+    if (video == nullptr) return Refuse(std::string(asking) + ": " + error);
   }
   std::error_code code;
   if (!fs::is_directory(options.outputDir, code))
@@ -259,7 +279,7 @@ int Run(int argc, char** argv) {
   std::string error;
   if (!ParseRenderOptions(argc, argv, options, error)) return UsageError(error);
   if (options.help) {
-    std::fputs(RenderUsage(), stdout);
+    PutStandardOutput(RenderUsage());
     return 0;
   }
   if (options.version) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/printable_name.h"
+#include "tools/video_formats.h"
 
 namespace {
 
@@ -31,10 +32,12 @@ bool UsableBaseName(const std::string& name) {
   return true;
 }
 
-bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<long>(suffix.size()),
-                    [](char s, char t) { return std::tolower(static_cast<unsigned char>(t)) == s; });
+// W x H as "320x240"; each side from 1 to 65535, the most a GIF's screen holds.
+bool ParseSize(const char* text, int& width, int& height) {
+  const char* cross = std::strpbrk(text, "xX");
+  if (cross == nullptr) return false;
+  const std::string w(text, cross);
+  return ParseCount(w.c_str(), 1, 65535, width) && ParseCount(cross + 1, 1, 65535, height);
 }
 
 // The extension of a path's file name, lower case, without its dot; empty when it has none.
@@ -51,7 +54,7 @@ std::string ExtensionOf(const std::string& path) {
 // .png opens as a broken PNG. A name of no known format's extension is the user's choice.
 bool NamesAnotherFormat(const std::string& path, const std::string& own) {
   static const char* const Known[] = {"gif", "png", "bmp", "jpg", "jpeg", "webp", "tif", "tiff",
-                                      "mp4", "webm", "mkv", "avi", "mov", "qvx"};
+                                      "mp4", "webm", "mkv", "avi", "mov", "avif", "apng", "qvx"};
   const std::string extension = ExtensionOf(path);
   if (extension.empty() || extension == own) return false;
   return std::find(std::begin(Known), std::end(Known), extension) != std::end(Known);
@@ -102,8 +105,9 @@ std::vector<std::string> ExportPaths(const RenderOptions& options) {
 
 const char* RenderUsage() {
   return "usage: qvelor-render PROJECT.QVX [-o DIR] [--name BASE] [--format bmp|png]\n"
-         "                     [--gif FILE.gif] [--delay MS] [--video FILE.mp4|FILE.webm]\n"
-         "                     [--fps N] [--sheet FILE.png] [--first N] [--last N]\n"
+         "                     [--gif FILE.gif] [--delay MS] [--video FILE.EXT] [--fps N]\n"
+         "                     [--sheet FILE.png] [--hold MS] [--order pingpong|forward]\n"
+         "                     [--scale N | --size WxH] [--first N] [--last N]\n"
          "                     [--threads N] [--quiet] [--verbose]\n"
          "\n"
          "Renders the morph sequence of a Quintavelorn project without a window, exactly as\n"
@@ -127,12 +131,23 @@ const char* RenderUsage() {
          "                frames (dithered)\n"
          "  --delay MS    time each GIF frame is shown, 20 to 655350 ms, in steps of 10\n"
          "                (default: 100)\n"
-         "  --video FILE  a video in the same order: H.264 in FILE.mp4 or VP9 in FILE.webm\n"
-         "                (may be given more than once, for both);\n"
-         "                H.264 frames of odd width or height get the last column or row\n"
-         "                repeated, as the format needs even sizes\n"
-         "  --fps N       frames per second of the video, 1 to 120 (default: 10)\n"
+         "  --video FILE  a video in the same order, its format named by the extension:\n"
+         "                H.264 in .mp4, VP9 in .webm, animated WebP in .webp, AV1 in\n"
+         "                .avif (at least 64 x 64) or animated PNG in .apng; WebP and\n"
+         "                APNG loop forever (may be given more than once);\n"
+         "                H.264 and AV1 frames of odd width or height get the last column\n"
+         "                or row repeated, as the formats need even sizes\n"
+         "  --fps N       frames per second of the videos, 1 to 120 (default: 10)\n"
          "  --sheet FILE  a PNG contact sheet: every frame in a grid, numbered\n"
+         "  --hold MS     the first and the last frame of the GIF and the videos shown MS\n"
+         "                longer, 0 to 60000 (default: 0); at a constant frame rate\n"
+         "                (MP4, WebM, AVIF) rounded to whole frames\n"
+         "  --order O     pingpong (default): 1 ... N ... 2 and round again, as the\n"
+         "                program plays; forward: 1 ... N and round again\n"
+         "  --scale N     the exports (not the frame files) at N percent of the frame\n"
+         "                size, 1 to 100\n"
+         "  --size WxH    the exports (not the frame files) fitted inside W x H pixels,\n"
+         "                keeping the frames' aspect ratio and never enlarged\n"
          "  --first N     first frame to write (default: 1)\n"
          "  --last N      last frame to write (default: the project's frame count)\n"
          "  --threads N   threads to compute with, 1 to 256 (default: one per core)\n"
@@ -142,7 +157,8 @@ const char* RenderUsage() {
          "  --version     the version of Quintavelorn this tool belongs to\n"
          "\n"
          "The exports (--gif, --video, --sheet) can be combined in one run; the sequence is\n"
-         "computed once for all. With exports only, no frame files are written unless -o\n"
+         "computed once for all. --scale and --size need the video module, as --video\n"
+         "does, and cannot be combined. With exports only, no frame files are written unless -o\n"
          "or --format asks for them. --first and --last choose the frames of every output.\n"
          "Each file is written beside its target under a temporary name and renamed when\n"
          "whole, so a failed or interrupted run leaves no half-written file.\n"
@@ -172,7 +188,8 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
       options.verbose = true;
     } else if (arg == "-o" || arg == "--name" || arg == "--first" || arg == "--last" ||
                arg == "--threads" || arg == "--format" || arg == "--gif" || arg == "--delay" ||
-               arg == "--video" || arg == "--fps" || arg == "--sheet") {
+               arg == "--video" || arg == "--fps" || arg == "--sheet" || arg == "--hold" ||
+               arg == "--order" || arg == "--scale" || arg == "--size") {
       if (!hasValue) {
         error = arg + " needs a value";
         return false;
@@ -193,15 +210,36 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
         const std::string path = text;
         options.videoPaths.push_back(path);
         if (!UsableExportPath(arg, path, error)) return false;
-        if (!EndsWithNoCase(path, ".mp4") && !EndsWithNoCase(path, ".webm")) {
-          error = "--video " + PrintableHostName(path) +
-                  ": the name must end in .mp4 (H.264) or .webm (VP9)";
+        if (VideoFormatOf(path) == nullptr) {
+          error = "--video " + PrintableHostName(path) + ": the name must end in " + VideoFormatList();
           return false;
         }
       } else if (arg == "--delay") {
         // Browsers show a GIF frame of less than 20 ms for 100 ms, far slower than asked.
         if (!ParseCount(text, 20, 655350, options.delayMs)) {
           error = "--delay " + PrintableHostName(text) + ": milliseconds from 20 to 655350";
+          return false;
+        }
+      } else if (arg == "--hold") {
+        if (!ParseCount(text, 0, 60000, options.holdMs)) {
+          error = "--hold " + PrintableHostName(text) + ": milliseconds from 0 to 60000";
+          return false;
+        }
+      } else if (arg == "--order") {
+        const std::string order = text;
+        if (order != "pingpong" && order != "forward") {
+          error = "--order " + PrintableHostName(order) + ": pingpong or forward";
+          return false;
+        }
+        options.forward = order == "forward";
+      } else if (arg == "--scale") {
+        if (!ParseCount(text, 1, 100, options.scalePercent)) {
+          error = "--scale " + PrintableHostName(text) + ": a percentage from 1 to 100";
+          return false;
+        }
+      } else if (arg == "--size") {
+        if (!ParseSize(text, options.sizeWidth, options.sizeHeight)) {
+          error = "--size " + PrintableHostName(text) + ": WxH, as 320x240, each from 1 to 65535";
           return false;
         }
       } else if (arg == "--fps") {
@@ -247,6 +285,16 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
   }
   if (options.help || options.version) return true;
   const bool exports = !ExportPaths(options).empty();
+  if (options.scalePercent != 0 && options.sizeWidth != 0) {
+    error = "--scale and --size cannot be combined: both set the size of the exports";
+    return false;
+  }
+  if ((options.scalePercent != 0 || options.sizeWidth != 0) && !exports) {
+    error = std::string(options.scalePercent != 0 ? "--scale" : "--size") +
+            " sizes the exports (--gif, --video, --sheet), and none is asked for; the frame files keep "
+            "the program's size";
+    return false;
+  }
   options.frameFiles = framesAsked || !exports;
   if (!DistinctTargets(options, error)) return false;
   if (!ExportNamesItsFormat("--gif", options.gifPath, "gif", error) ||

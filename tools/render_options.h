@@ -12,7 +12,12 @@ struct RenderOptions {
   bool frameFiles = true;      // false when only exports were asked for
   std::string gifPath;         // empty: no GIF
   int delayMs = 100;
-  std::vector<std::string> videoPaths;  // each .mp4 or .webm
+  std::vector<std::string> videoPaths;  // each of an extension video_formats.h knows
+  int holdMs = 0;        // the first and the last frame of the GIF and the videos shown longer
+  bool forward = false;  // forward only, instead of the program's 1 ... N ... 2
+  int scalePercent = 0;  // the exports scaled to this share of the frame size; 0: not
+  int sizeWidth = 0;     // the exports fitted inside sizeWidth x sizeHeight; 0: not
+  int sizeHeight = 0;
 
   int fps = 10;
   std::string sheetPath;       // empty: no contact sheet

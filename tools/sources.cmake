@@ -6,11 +6,13 @@ set(QV_TOOLS_SHARED_SOURCES
   tools/render_options.cpp
   tools/staged_file.cpp
   tools/tool_exit.cpp
+  tools/video_formats.cpp
 )
 # The renderer's exports; the GIF is apart, since the web build has no giflib.
 set(QV_EXPORT_SOURCES
   tools/playback_order.cpp
   tools/png_export.cpp
+  tools/scaled_export.cpp
   tools/sheet_export.cpp
   tools/video_export.cpp
   tools/video_module_loader.cpp

@@ -2,27 +2,31 @@
 #include "tools/video_export.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include <map>
 #include <vector>
 
+#include "tools/playback_order.h"
 #include "tools/staged_file.h"
+#include "tools/video_formats.h"
 
 namespace {
 
-bool IsWebm(const std::string& target) {
-  std::string lower = target;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".webm") == 0;
-}
+bool Timed(int container) { return container == QV_VIDEO_WEBP || container == QV_VIDEO_APNG; }
 
 // The file, its temporary name and the playback order are the renderer's; the module only
 // encodes pictures into the file it is given.
 class VideoSink final : public FrameSink {
  public:
-  VideoSink(const QvVideoModule& module, bool webm, int width, int height, int fps)
-      : module_(module), webm_(webm), width_(width), height_(height), fps_(fps) {
-    VideoSize(webm, width, height, videoWidth_, videoHeight_);
+  VideoSink(const QvVideoModule& module, int container, int width, int height, int frameCount,
+            const VideoTiming& timing)
+      : module_(module),
+        container_(container),
+        width_(width),
+        height_(height),
+        fps_(timing.fps),
+        steps_(VideoSteps(container, frameCount, timing)) {
+    VideoSize(container, width, height, videoWidth_, videoHeight_);
   }
 
   // Before the staged file removes the temporary one, so that no encoder still writes to it.
@@ -32,24 +36,24 @@ class VideoSink final : public FrameSink {
     if (!file_.Open(target, error)) return false;
     file_.CloseStream();
     const bool opened =
-        module_.open(&encoder_, file_.TemporaryPath().c_str(), webm_ ? 1 : 0, videoWidth_, videoHeight_, fps_) != 0;
+        module_.open(&encoder_, file_.TemporaryPath().c_str(), container_, videoWidth_, videoHeight_, fps_) != 0;
     return opened || Fail(error);
   }
 
+  // The frames arrive in the order a round begins with; those the way back shows again are kept.
   bool Take(const FrameView& frame, std::string& error) override {
-    if (frame.index > firstIndex_ && firstIndex_ != 0) {
-      // Kept for the way back; the last frame is shown once, at the turn.
-      kept_.emplace_back(frame.rows, frame.rows + static_cast<size_t>(frame.width) * frame.height * 4);
-    }
-    if (firstIndex_ == 0) firstIndex_ = frame.index;
-    return EncodeRows(frame.rows, error);
+    const size_t step = taken_++;
+    if (step >= steps_.size()) return true;
+    if (std::any_of(steps_.begin() + static_cast<long>(step) + 1, steps_.end(),
+                    [step](const VideoStep& s) { return s.frame == static_cast<int>(step); }))
+      kept_[static_cast<int>(step)].assign(frame.rows, frame.rows + static_cast<size_t>(frame.width) * frame.height * 4);
+    return EncodeRows(frame.rows, steps_[step].duration, error);
   }
 
   bool Finish(std::string& error) override {
-    // The frames between the last and the first, backwards; the last one was kept too.
-    if (!kept_.empty()) kept_.pop_back();
-    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
-      if (!EncodeRows(it->data(), error)) return false;
+    for (size_t step = taken_; step < steps_.size(); ++step) {
+      const auto it = kept_.find(steps_[step].frame);
+      if (it != kept_.end() && !EncodeRows(it->second.data(), steps_[step].duration, error)) return false;
     }
     kept_.clear();
     if (module_.finish(encoder_) == 0) return Fail(error);
@@ -60,7 +64,7 @@ class VideoSink final : public FrameSink {
  private:
   // One picture from frame rows, padded by repeating its last column and row when the
   // video is larger than the frame.
-  bool EncodeRows(const uint8_t* rows, std::string& error) {
+  bool EncodeRows(const uint8_t* rows, int duration, std::string& error) {
     const uint8_t* picture = rows;
     if (videoWidth_ != width_ || videoHeight_ != height_) {
       padded_.resize(static_cast<size_t>(videoWidth_) * videoHeight_ * 4);
@@ -72,7 +76,7 @@ class VideoSink final : public FrameSink {
       }
       picture = padded_.data();
     }
-    return module_.add_frame(encoder_, picture) != 0 || Fail(error);
+    return module_.add_frame(encoder_, picture, duration) != 0 || Fail(error);
   }
 
   bool Fail(std::string& error) {
@@ -88,26 +92,50 @@ class VideoSink final : public FrameSink {
   }
 
   const QvVideoModule& module_;
-  bool webm_;
+  int container_;
   int width_, height_, fps_;
   int videoWidth_ = 0, videoHeight_ = 0;
-  int firstIndex_ = 0;
+  std::vector<VideoStep> steps_;
+  size_t taken_ = 0;
   StagedFile file_;
   QvVideoEncoder* encoder_ = nullptr;
   std::vector<uint8_t> padded_;
-  std::vector<std::vector<uint8_t>> kept_;
+  std::map<int, std::vector<uint8_t>> kept_;  // by frame, from 0
 };
 
 }  // namespace
 
-void VideoSize(bool webm, int width, int height, int& videoWidth, int& videoHeight) {
-  videoWidth = webm ? width : (width + 1) & ~1;
-  videoHeight = webm ? height : (height + 1) & ~1;
+std::vector<VideoStep> VideoSteps(int container, int frameCount, const VideoTiming& timing) {
+  const int frameMs = (1000 + timing.fps / 2) / timing.fps;
+  PlaybackSettings playback;
+  playback.delayMs = Timed(container) ? frameMs : 0;
+  playback.holdMs = timing.holdMs;
+  playback.forward = timing.forward;
+  std::vector<VideoStep> steps;
+  for (const PlaybackStep& step : PlaybackSteps(frameCount, playback)) {
+    if (Timed(container)) {
+      steps.push_back({step.frame, step.delayMs});
+    } else {
+      // The frame once, and the hold in whole frame times, the nearest count.
+      const long heldFrames = (static_cast<long>(step.delayMs) * timing.fps + 500) / 1000;
+      steps.push_back({step.frame, 1 + static_cast<int>(heldFrames)});
+    }
+  }
+  return steps;
+}
+
+void VideoSize(int container, int width, int height, int& videoWidth, int& videoHeight) {
+  const bool even = container == QV_VIDEO_MP4 || container == QV_VIDEO_AVIF;
+  videoWidth = even ? (width + 1) & ~1 : width;
+  videoHeight = even ? (height + 1) & ~1 : height;
 }
 
 std::unique_ptr<FrameSink> MakeVideoSink(const QvVideoModule& module, const std::string& target, int width,
-                                         int height, int fps, std::string& error) {
-  auto sink = std::make_unique<VideoSink>(module, IsWebm(target), width, height, fps);
+                                         int height, int frameCount, const VideoTiming& timing,
+                                         std::string& error) {
+  const VideoFormat* format = VideoFormatOf(target);
+  const int container = format != nullptr ? format->container : QV_VIDEO_MP4;
+  auto sink = std::make_unique<VideoSink>(module, container, width, height, frameCount, timing);
   if (!sink->Open(target, error)) return nullptr;
   return sink;
 }
