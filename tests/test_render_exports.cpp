@@ -13,8 +13,10 @@
 #include "tests/support/png_image.h"
 #include "tests/support/run_program.h"
 #include "tools/playback_order.h"
+#include "tools/scaled_export.h"
 #include "tools/sheet_export.h"
 #include "tools/video_export.h"
+#include "tools/video_module_loader.h"
 
 namespace {
 
@@ -82,6 +84,81 @@ TEST(VideoSize, OnlyH264AndAv1NeedEvenSizes) {
     EXPECT_EQ(w, c.videoWidth);
     EXPECT_EQ(h, c.videoHeight);
   }
+}
+
+// A constant rate shows a hold as whole frames, the nearest count; WebP and APNG keep each
+// picture's milliseconds.
+TEST(VideoSteps, HoldAtAConstantRateIsWholeFramesElseMilliseconds) {
+  struct Case {
+    int container, frames, fps, holdMs;
+    bool forward;
+    std::vector<std::pair<int, int>> steps;  // frame, duration
+  };
+  const Case cases[] = {
+      {QV_VIDEO_MP4, 3, 10, 0, false, {{0, 1}, {1, 1}, {2, 1}, {1, 1}}},
+      {QV_VIDEO_WEBM, 3, 10, 250, false, {{0, 4}, {1, 1}, {2, 4}, {1, 1}}},  // 2.5 frames held: 3
+      {QV_VIDEO_AVIF, 3, 10, 240, true, {{0, 3}, {1, 1}, {2, 3}}},
+      {QV_VIDEO_MP4, 2, 25, 10, true, {{0, 1}, {1, 1}}},  // a quarter frame: none
+      {QV_VIDEO_WEBP, 3, 10, 250, false, {{0, 350}, {1, 100}, {2, 350}, {1, 100}}},
+      {QV_VIDEO_APNG, 3, 3, 5, true, {{0, 338}, {1, 333}, {2, 338}}},
+      {QV_VIDEO_APNG, 1, 120, 60000, false, {{0, 60008}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, int>> got;
+    for (const VideoStep& s : VideoSteps(c.container, c.frames, VideoTiming{c.fps, c.holdMs, c.forward}))
+      got.emplace_back(s.frame, s.duration);
+    EXPECT_EQ(got, c.steps) << "container " << c.container << ", " << c.frames << " frames at " << c.fps;
+  }
+}
+
+TEST(ScaledSize, ShrinksByAShareOrIntoABoxKeepingTheAspect) {
+  struct Case {
+    int width, height, percent, boxWidth, boxHeight, scaledWidth, scaledHeight;
+  };
+  for (const Case& c : {Case{640, 480, 50, 0, 0, 320, 240}, Case{640, 480, 100, 0, 0, 640, 480},
+                        Case{21, 13, 10, 0, 0, 2, 1}, Case{4, 480, 1, 0, 0, 1, 5},
+                        Case{640, 480, 0, 320, 320, 320, 240},   // the width meets the box first
+                        Case{640, 480, 0, 1000, 120, 160, 120},  // the height does
+                        Case{64, 40, 0, 40, 40, 40, 25}, Case{21, 13, 0, 10, 10, 10, 6},
+                        Case{640, 1, 0, 64, 64, 64, 1},          // never less than a pixel
+                        Case{320, 240, 0, 640, 480, 320, 240},   // never enlarged
+                        Case{320, 240, 0, 65535, 200, 267, 200}}) {
+    int w = 0, h = 0;
+    ScaledSize(c.width, c.height, c.percent, c.boxWidth, c.boxHeight, w, h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.scaledWidth, c.scaledHeight))
+        << c.width << " x " << c.height << " at " << c.percent << "% or into " << c.boxWidth << " x " << c.boxHeight;
+  }
+}
+
+// The module's scaler keeps a flat colour exactly, whatever the channel's value, and keeps
+// the colours of two halves apart: a scaler through YUV would shift both, one that rings
+// would leave stripes beside the edge.
+TEST(PictureScaler, KeepsFlatColoursAndEdges) {
+  std::string error;
+  const QvVideoModule* module = LoadVideoModuleAt(QVELOR_VIDEO_MODULE, error);
+  ASSERT_NE(module, nullptr) << error;
+  constexpr int W = 64, H = 40, ToW = 16, ToH = 10;
+  std::vector<uint8_t> from(W * H * 4), to(ToW * ToH * 4, 0xAA);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      uint8_t* p = &from[(static_cast<size_t>(y) * W + x) * 4];
+      const bool left = x < W / 2;
+      p[0] = left ? 255 : 0, p[1] = left ? 128 : 1, p[2] = left ? 0 : 254, p[3] = 0;
+    }
+  }
+  QvPictureScaler* scaler = module->open_scaler(W, H, ToW, ToH);
+  ASSERT_NE(scaler, nullptr);
+  ASSERT_EQ(module->scale(scaler, from.data(), to.data()), 1);
+  module->close_scaler(scaler);
+  for (int y = 0; y < ToH; ++y) {
+    for (const int x : {0, 5, 7, 8, 10, 15}) {
+      const uint8_t* p = &to[(static_cast<size_t>(y) * ToW + x) * 4];
+      const bool left = x < ToW / 2;
+      EXPECT_EQ(std::vector<int>(p, p + 4), (left ? std::vector<int>{255, 128, 0, 0} : std::vector<int>{0, 1, 254, 0}))
+          << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(module->open_scaler(W, H, 0, ToH), nullptr);
 }
 
 struct GifContent {
@@ -199,6 +276,62 @@ Probe ProbeVideo(const std::string& path) {
     if (key == "nb_read_frames") probe.frames = std::atoi(value.c_str());
   }
   return probe;
+}
+
+// An animation as its file tells it: the picture size, how often it plays (0: forever) and
+// each picture's time.
+struct Animation {
+  int width = 0;
+  int height = 0;
+  int plays = -1;
+  std::vector<int> durationsMs;
+};
+
+// An animated WebP: a RIFF list of chunks, VP8X with the canvas, ANIM with the loop count,
+// one ANMF per picture with its duration.
+Animation ReadWebp(const Bytes& b) {
+  Animation a;
+  for (size_t at = 12; at + 8 <= b.size();) {
+    const std::string name(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4);
+    const size_t size = GetLe(b, at + 4, 4), data = at + 8;
+    if (data + size > b.size()) break;
+    if (name == "VP8X") {
+      a.width = 1 + static_cast<int>(GetLe(b, data + 4, 3));
+      a.height = 1 + static_cast<int>(GetLe(b, data + 7, 3));
+    }
+    if (name == "ANIM") a.plays = static_cast<int>(GetLe(b, data + 4, 2));
+    if (name == "ANMF") a.durationsMs.push_back(static_cast<int>(GetLe(b, data + 12, 3)));
+    at = data + size + (size & 1);
+  }
+  return a;
+}
+
+uint32_t GetBe(const Bytes& b, size_t at, int size) {
+  uint32_t v = 0;
+  for (int i = 0; i < size; ++i) v = v << 8 | b[at + static_cast<size_t>(i)];
+  return v;
+}
+
+// An APNG: PNG chunks, IHDR with the size, acTL with the play count, one fcTL per picture
+// with its delay as a fraction of a second.
+Animation ReadApng(const Bytes& b) {
+  Animation a;
+  for (size_t at = 8; at + 12 <= b.size();) {
+    const size_t size = GetBe(b, at, 4), data = at + 8;
+    const std::string name(b.begin() + static_cast<long>(at) + 4, b.begin() + static_cast<long>(data));
+    if (data + size + 4 > b.size()) break;
+    if (name == "IHDR") {
+      a.width = static_cast<int>(GetBe(b, data, 4));
+      a.height = static_cast<int>(GetBe(b, data + 4, 4));
+    }
+    if (name == "acTL") a.plays = static_cast<int>(GetBe(b, data + 4, 4));
+    if (name == "fcTL") {
+      const uint32_t num = GetBe(b, data + 20, 2), den = GetBe(b, data + 22, 2);
+      a.durationsMs.push_back(static_cast<int>(num * 1000 / (den == 0 ? 100 : den)));
+    }
+    at = data + size + 4;
+  }
+  return a;
 }
 
 class RenderExports : public ::testing::Test {
@@ -377,6 +510,110 @@ TEST_F(RenderExports, VideosOfOddFramesAndOfARange) {
   EXPECT_EQ(sheet.height, layout.height);
 }
 
+// WebP and APNG carry each picture's time, so the held end frames are longer pictures; AVIF
+// and MP4 run at a constant rate and repeat them. Both orders, in one run each.
+TEST_F(RenderExports, AnimationsPlayInEitherOrderWithTheEndsHeld) {
+  if (!FfprobeAvailable()) GTEST_SKIP() << "no ffprobe";
+  // SVT-AV1 takes no picture under 64 x 64.
+  WriteFile(dir_ / "START.BMP", PatternBmp(1, 128, 96));
+  WriteFile(dir_ / "END.BMP", PatternBmp(2, 128, 96));
+  struct Case {
+    std::string order;
+    std::vector<int> timedMs;  // of the WebP's and the APNG's pictures
+    int constantFrames;        // in the AVIF and the MP4 at 10 per second
+  };
+  const Case cases[] = {
+      {"pingpong", {350, 100, 100, 100, 100, 100, 100, 350, 100, 100, 100, 100, 100, 100}, 14 + 2 * 3},
+      {"forward", {350, 100, 100, 100, 100, 100, 100, 350}, 8 + 2 * 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    const RunResult r = Render(Project{}, {"--video", c.order + ".WebP", "--video", c.order + ".apng", "--video",
+                                           c.order + ".avif", "--video", c.order + ".mp4", "--hold", "250",
+                                           "--order", c.order});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "no encoder's notes";
+    EXPECT_TRUE(Leftovers().empty());
+    for (const auto& [name, animation] : {std::pair{".WebP", ReadWebp(ReadFile(dir_ / (c.order + ".WebP")))},
+                                          std::pair{".apng", ReadApng(ReadFile(dir_ / (c.order + ".apng")))}}) {
+      EXPECT_EQ(animation.width, 128) << name;
+      EXPECT_EQ(animation.height, 96) << name;
+      EXPECT_EQ(animation.plays, 0) << name << " loops forever";
+      EXPECT_EQ(animation.durationsMs, c.timedMs) << name;
+    }
+    const Probe webp = ProbeVideo((dir_ / (c.order + ".WebP")).string());
+    EXPECT_EQ(webp.codec, "webp");
+    const Probe apng = ProbeVideo((dir_ / (c.order + ".apng")).string());
+    EXPECT_EQ(apng.codec, "apng");
+    EXPECT_EQ(apng.frames, static_cast<int>(c.timedMs.size())) << "the APNG decodes whole";
+    for (const auto& [name, codec] : {std::pair{".avif", "av1"}, std::pair{".mp4", "h264"}}) {
+      const Probe probe = ProbeVideo((dir_ / (c.order + name)).string());
+      EXPECT_EQ(probe.codec, codec);
+      EXPECT_EQ(probe.width, 128) << name;
+      EXPECT_EQ(probe.height, 96) << name;
+      EXPECT_EQ(probe.frames, c.constantFrames) << name;
+    }
+  }
+}
+
+// The exports shrink; the frame files keep the program's size. Every export gets the same
+// scaled frames, each the average of the pixels it covers.
+TEST_F(RenderExports, ScaledExportsAreTheFramesShrunk) {
+  const Project project;
+  const std::vector<std::vector<Rgb>> frames = BmpFrames(project);
+  struct Case {
+    std::vector<std::string> size;
+    int width, height;
+  };
+  for (const Case& c : {Case{{"--scale", "50"}, 32, 20}, Case{{"--size", "40x40"}, 40, 25}}) {
+    SCOPED_TRACE(c.size[0]);
+    fs::remove_all(dir_ / "frames");
+    fs::create_directory(dir_ / "frames");
+    std::vector<std::string> args = {"--gif", "s.gif", "--sheet", "s.png", "--video", "s.webm", "-o", "frames"};
+    args.insert(args.end(), c.size.begin(), c.size.end());
+    const RunResult r = Render(project, args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(BmpPixels(ReadFile(dir_ / "frames" / "frame01.bmp")), frames[0]) << "frame files unscaled";
+    GifContent gif;
+    ASSERT_TRUE(ReadGif((dir_ / "s.gif").string(), gif));
+    EXPECT_EQ(gif.width, c.width);
+    EXPECT_EQ(gif.height, c.height);
+    EXPECT_EQ(gif.frames, 14);
+    PngImage sheet;
+    ASSERT_TRUE(ReadPng((dir_ / "s.png").string(), sheet));
+    const SheetLayout layout = LayOutSheet(8, c.width, c.height);
+    EXPECT_EQ(sheet.width, layout.width);
+    EXPECT_EQ(sheet.height, layout.height);
+    if (c.width == 32) {
+      // Halved, each pixel is the mean of a 2 x 2 block; the sheet shows it as it is.
+      for (int k = 0; k < 8; ++k) {
+        int left = 0, top = 0;
+        SheetFrameOrigin(layout, k, c.width, left, top);
+        for (int y = 0; y < c.height; ++y) {
+          for (int x = 0; x < c.width; ++x) {
+            int sum[3] = {};
+            for (int dy = 0; dy < 2; ++dy) {
+              for (int dx = 0; dx < 2; ++dx) {
+                const Rgb& p = frames[k][static_cast<size_t>(2 * y + dy) * Width + 2 * x + dx];
+                sum[0] += p.r, sum[1] += p.g, sum[2] += p.b;
+              }
+            }
+            const Rgb got = sheet.At(left + x, top + y);
+            ASSERT_LE(std::abs(got.r - sum[0] / 4.0), 1.0) << k << ": " << x << ", " << y;
+            ASSERT_LE(std::abs(got.g - sum[1] / 4.0), 1.0) << k << ": " << x << ", " << y;
+            ASSERT_LE(std::abs(got.b - sum[2] / 4.0), 1.0) << k << ": " << x << ", " << y;
+          }
+        }
+      }
+    }
+    if (!FfprobeAvailable()) continue;
+    const Probe webm = ProbeVideo((dir_ / "s.webm").string());
+    EXPECT_EQ(webm.width, c.width);
+    EXPECT_EQ(webm.height, c.height);
+    EXPECT_EQ(webm.frames, 14);
+  }
+}
+
 TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;
@@ -395,6 +632,19 @@ TEST_F(RenderExports, BadExportOptionsAreUsageErrors) {
       {{"--gif", "a.gif", "--sheet", "./a.gif"}, "./a.gif: named for two exports"},
       {{"--video", "v.mp4", "--video", "v.mp4"}, "v.mp4: named for two exports"},
       {{"--sheet"}, "--sheet needs a value"},
+      {{"--gif", "a.gif", "--hold", "60001"}, "--hold 60001: milliseconds from 0 to 60000"},
+      {{"--gif", "a.gif", "--order", "backwards"}, "--order backwards: pingpong or forward"},
+      {{"--gif", "a.gif", "--scale", "0"}, "--scale 0: a percentage from 1 to 100"},
+      {{"--gif", "a.gif", "--scale", "101"}, "--scale 101: a percentage from 1 to 100"},
+      {{"--gif", "a.gif", "--size", "0x10"}, "--size 0x10: WxH, as 320x240, each from 1 to 65535"},
+      {{"--gif", "a.gif", "--size", "320"}, "--size 320: WxH, as 320x240, each from 1 to 65535"},
+      {{"--gif", "a.gif", "--size", "65536x2"}, "--size 65536x2: WxH, as 320x240, each from 1 to 65535"},
+      {{"--gif", "a.gif", "--size", "32x20", "--scale", "50"},
+       "--scale and --size cannot be combined: both set the size of the exports"},
+      {{"-o", ".", "--scale", "50"},
+       "--scale sizes the exports (--gif, --video, --sheet), and none is asked for; the frame files keep the "
+       "program's size"},
+      {{"--gif", "x.avif"}, "--gif x.avif: .avif names another format; a GIF ends in .gif"},
       // A file under another format's name would not open as what its name says.
       {{"--gif", "out/x.png"}, "--gif out/x.png: .png names another format; a GIF ends in .gif"},
       {{"--gif", "x.MP4"}, "--gif x.MP4: .mp4 names another format; a GIF ends in .gif"},
@@ -481,6 +731,11 @@ TEST_F(RenderExports, AFailedExportLeavesNothingBehind) {
       {{"--gif", "a.gif", "--video", "missing/a.mp4"}, "missing/a.mp4: cannot be created (No such file"},
       {{"--sheet", "s.png", "--gif", "taken.gif"}, "taken.gif: is a folder"},
       {{"--gif", "a.gif", "--video", "null.webm"}, "null.webm: is not a regular file"},
+      {{"--gif", "a.gif", "--video", "missing/a.apng"}, "missing/a.apng: cannot be created (No such file"},
+      {{"--gif", "a.gif", "--video", "small.avif"},
+       "small.avif: SVT-AV1 takes pictures of at least 64 x 64, these are 64 x 40"},
+      {{"--gif", "a.gif", "--video", "s.webp", "--scale", "1", "--video", "s.avif"},
+       "s.avif: SVT-AV1 takes pictures of at least 64 x 64, these are 2 x 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -519,6 +774,8 @@ TEST_F(RenderExports, APlantedLinkIsReplacedNeverWrittenThrough) {
       {{"--gif", "link.gif"}, "link.gif"},
       {{"--sheet", "link.png"}, "link.png"},
       {{"--video", "link.webm"}, "link.webm"},
+      {{"--video", "link.webp"}, "link.webp"},
+      {{"--video", "link.apng", "--scale", "50"}, "link.apng"},
       {{"-o", "out", "--format", "png"}, "out/frame02.png"},
       {{"-o", "out"}, "out/frame03.bmp"},
   };
@@ -605,6 +862,14 @@ TEST_F(RenderExports, TheVideoModuleIsFoundBesideTheRendererOrInstalled) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(fs::is_regular_file(dir_ / "a.gif"));
   EXPECT_TRUE(fs::is_regular_file(dir_ / "frames" / "frame08.bmp"));
+  // The scaler is the module's: without it a scaled export is refused, before any of it.
+  fs::remove(dir_ / "a.gif");
+  const RunResult scaled = run({"--gif", "a.gif", "--size", "32x20"});
+  EXPECT_EQ(scaled.exitCode, 1);
+  EXPECT_NE(scaled.err.find("qvelor-render: --size: the video module qvelor-video.so, looked for in"),
+            std::string::npos)
+      << scaled.err;
+  EXPECT_FALSE(fs::exists(dir_ / "a.gif"));
 }
 
 // An interrupted run removes what it had begun: the temporary files of every export.

@@ -285,6 +285,11 @@ bool SetLastWebpDuration(const std::string& path, int durationMs) {
 
 bool Finish(QvVideoEncoder& e) {
   if (!Ready(e) || !Send(e, nullptr)) return false;
+  // The APNG muxer times a picture by the next one's start, and the last one by this setting;
+  // left alone, it would show the last picture as long as the one before.
+  if (e.container == QV_VIDEO_APNG && e.lastDuration > 0 &&
+      av_opt_set_q(e.format->priv_data, "final_delay", AVRational{e.lastDuration, 1000}, 0) < 0)
+    return Fail(e, "the last picture's time cannot be set");
   const int code = av_write_trailer(e.format);
   if (code < 0) return Fail(e, "cannot be written whole (" + AvText(code) + ")");
   if (avio_closep(&e.format->pb) < 0) return Fail(e, "cannot be written whole");
@@ -355,9 +360,10 @@ QvPictureScaler* OpenScalerEntry(int width, int height, int toWidth, int toHeigh
     delete scaler;
     return nullptr;
   }
-  // Lanczos widens its kernel with the ratio, so a shrunk picture averages every pixel it covers.
+  // The area filter averages the pixels each new one covers: no ringing at edges, which in a
+  // GIF would cost palette entries, and a flat colour stays exactly what it was.
   scaler->context = sws_getContext(width, height, AV_PIX_FMT_GRAY8, toWidth, toHeight, AV_PIX_FMT_GRAY8,
-                                   SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+                                   SWS_AREA | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
   if (scaler->context == nullptr) {
     delete scaler;
     return nullptr;
