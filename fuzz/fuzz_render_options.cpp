@@ -23,6 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (options.format != "bmp" && options.format != "png") __builtin_trap();
   if (options.delayMs < 20 || options.delayMs > 655350 || options.fps < 1 || options.fps > 120) __builtin_trap();
   if (options.threads < 0 || options.threads > 256) __builtin_trap();
+  if (options.holdMs < 0 || options.holdMs > 60000) __builtin_trap();
+  // At most one size for the exports, and only with an export to size.
+  if (options.scalePercent < 0 || options.scalePercent > 100) __builtin_trap();
+  if ((options.sizeWidth == 0) != (options.sizeHeight == 0)) __builtin_trap();
+  if (options.sizeWidth < 0 || options.sizeWidth > 65535 || options.sizeHeight < 0 || options.sizeHeight > 65535)
+    __builtin_trap();
+  if (options.scalePercent != 0 && options.sizeWidth != 0) __builtin_trap();
+  if ((options.scalePercent != 0 || options.sizeWidth != 0) && ExportPaths(options).empty()) __builtin_trap();
   if (options.firstFrame < 0 || options.firstFrame > 100 || options.lastFrame < 0 || options.lastFrame > 100) __builtin_trap();
   if (options.firstFrame > 0 && options.lastFrame > 0 && options.firstFrame > options.lastFrame) __builtin_trap();
   const std::vector<std::string> exports = ExportPaths(options);

@@ -231,6 +231,10 @@ void RenderOptionsSeeds(const fs::path& folder) {
   CommandLineSeed(folder / "exports.bin", {"P.QVX", "--gif", "a.gif", "--delay", "80", "--video", "a.mp4", "--video",
                                            "b.webm", "--fps", "25", "--sheet", "s.png", "--threads", "4", "--quiet"});
   CommandLineSeed(folder / "png.bin", {"--format", "png", "P.QVX", "--verbose"});
+  CommandLineSeed(folder / "sharing.bin", {"P.QVX", "--video", "a.WEBP", "--video", "a.apng", "--video", "a.avif",
+                                           "--hold", "500", "--order", "forward", "--size", "320x240"});
+  CommandLineSeed(folder / "scale.bin", {"P.QVX", "--gif", "a.gif", "--scale", "50", "--size", "1X65535", "--hold",
+                                         "60000", "--order", "pingpong"});
   CommandLineSeed(folder / "refused.bin", {"P.QVX", "--gif", "a.gif", "--sheet", "./a.gif", "--threads", "0"});
   CommandLineSeed(folder / "help.bin", {"--help"});
 }
