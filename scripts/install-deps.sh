@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build needs, only those that are missing.
 # With --test it adds what the tests use: clang for the fuzz targets, ffprobe, the validators,
-# and Xvfb with the X11 headers for the test that closes a real window.
+# Xvfb with the X11 headers for the test that closes a real window, and GNU parallel for the
+# README's recipe of many projects.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
           libvips-dev libgif-dev libimagequant-dev
@@ -12,7 +13,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux)
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libclang-rt-14-dev llvm ffmpeg desktop-file-utils appstream man-db util-linux strace
-             xvfb libx11-dev)
+             xvfb libx11-dev parallel)
 fi
 missing=()
 for p in "${packages[@]}"; do
