@@ -554,6 +554,15 @@ TEST_F(RenderExports, AnimationsPlayInEitherOrderWithTheEndsHeld) {
       EXPECT_EQ(probe.frames, c.constantFrames) << name;
     }
   }
+  // A single frame is a round of one picture, which both muxers write as a still image.
+  const RunResult one = Render(Project{}, {"--video", "one.webp", "--video", "one.apng", "--first", "3", "--last",
+                                           "3", "--hold", "100"});
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  for (const char* name : {"one.webp", "one.apng"}) {
+    const Probe probe = ProbeVideo((dir_ / name).string());
+    EXPECT_EQ(probe.width, 128) << name;
+    EXPECT_EQ(probe.height, 96) << name;
+  }
 }
 
 // The exports shrink; the frame files keep the program's size. Every export gets the same

@@ -14,6 +14,8 @@ namespace {
 
 bool Timed(int container) { return container == QV_VIDEO_WEBP || container == QV_VIDEO_APNG; }
 
+size_t FrameBytes(const FrameView& frame) { return static_cast<size_t>(frame.width) * frame.height * 4; }
+
 // The file, its temporary name and the playback order are the renderer's; the module only
 // encodes pictures into the file it is given.
 class VideoSink final : public FrameSink {
@@ -46,7 +48,7 @@ class VideoSink final : public FrameSink {
     if (step >= steps_.size()) return true;
     if (std::any_of(steps_.begin() + static_cast<long>(step) + 1, steps_.end(),
                     [step](const VideoStep& s) { return s.frame == static_cast<int>(step); }))
-      kept_[static_cast<int>(step)].assign(frame.rows, frame.rows + static_cast<size_t>(frame.width) * frame.height * 4);
+      kept_[static_cast<int>(step)].assign(frame.rows, frame.rows + FrameBytes(frame));
     return EncodeRows(frame.rows, steps_[step].duration, error);
   }
 

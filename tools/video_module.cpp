@@ -262,23 +262,34 @@ bool AddFrame(QvVideoEncoder& e, const uint8_t* rows, int duration) {
 }
 
 // libwebp, given no time for the end of the last picture, shows it for the average of the
-// others; its frame chunk gets its own duration here. A WebP file is a RIFF list of chunks,
-// each a 4-byte name, a 32-bit little-endian size and the data, padded to even; a frame chunk
-// (ANMF) holds its duration in the 24 bits at data offset 12.
-bool SetLastWebpDuration(const std::string& path, int durationMs) {
+// others; the last frame chunk gets what is left of the whole run's time instead, which also
+// holds when libwebp merged equal pictures into one frame. A WebP file is a RIFF list of
+// chunks, each a 4-byte name, a 32-bit little-endian size and the data, padded to even; a
+// frame chunk (ANMF) holds its duration in the 24 bits at data offset 12. A single picture is
+// a still image without frame chunks, with nothing to set.
+bool SetLastWebpDuration(const std::string& path, int64_t totalMs) {
   FILE* file = std::fopen(path.c_str(), "r+b");
   if (file == nullptr) return false;
   long at = 12, lastFrame = -1;
-  unsigned char header[8];
+  int64_t before = 0, last = 0;  // the frames' durations before the last one, the last one's
+  unsigned char header[8 + 15];
   while (std::fseek(file, at, SEEK_SET) == 0 && std::fread(header, 1, 8, file) == 8) {
     const long size = static_cast<long>(header[4] | header[5] << 8 | header[6] << 16 | uint32_t{header[7]} << 24);
-    if (std::string(reinterpret_cast<char*>(header), 4) == "ANMF") lastFrame = at;
+    if (std::string(reinterpret_cast<char*>(header), 4) == "ANMF") {
+      if (std::fread(header + 8, 1, 15, file) != 15) break;
+      before += last;
+      last = header[8 + 12] | header[8 + 13] << 8 | header[8 + 14] << 16;
+      lastFrame = at;
+    }
     at += 8 + size + (size & 1);
   }
-  const unsigned char duration[3] = {static_cast<unsigned char>(durationMs), static_cast<unsigned char>(durationMs >> 8),
-                                     static_cast<unsigned char>(durationMs >> 16)};
-  bool ok = lastFrame >= 0 && std::fseek(file, lastFrame + 8 + 12, SEEK_SET) == 0 &&
-            std::fwrite(duration, 1, 3, file) == 3;
+  const int64_t durationMs = totalMs - before;
+  bool ok = true;
+  if (lastFrame >= 0 && durationMs > 0 && durationMs < (1 << 24)) {
+    unsigned char duration[3];
+    for (int i = 0; i < 3; ++i) duration[i] = static_cast<unsigned char>(durationMs >> (8 * i));
+    ok = std::fseek(file, lastFrame + 8 + 12, SEEK_SET) == 0 && std::fwrite(duration, 1, 3, file) == 3;
+  }
   ok = std::fclose(file) == 0 && ok;
   return ok;
 }
@@ -293,7 +304,7 @@ bool Finish(QvVideoEncoder& e) {
   const int code = av_write_trailer(e.format);
   if (code < 0) return Fail(e, "cannot be written whole (" + AvText(code) + ")");
   if (avio_closep(&e.format->pb) < 0) return Fail(e, "cannot be written whole");
-  if (e.container == QV_VIDEO_WEBP && e.lastDuration > 0 && !SetLastWebpDuration(e.path, e.lastDuration))
+  if (e.container == QV_VIDEO_WEBP && !SetLastWebpDuration(e.path, e.pts))
     return Fail(e, "cannot be written whole");
   return true;
 }
