@@ -20,11 +20,27 @@ std::string LoaderReason(const std::string& path) {
 
 }  // namespace
 
+bool HostLoadsModules() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return true;
+#endif
+}
+
 LoadableModule* LoadModule(const std::string& path, std::string& reason) {
+#ifdef __EMSCRIPTEN__
+  // The web build is linked without emscripten's module support, whose dlopen would end the
+  // whole run instead of failing.
+  (void)path;
+  reason = "the web build loads no modules";
+  return nullptr;
+#else
   // Every symbol now, so that a module that does not fit fails here and not in mid-use.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) reason = LoaderReason(path);
   return static_cast<LoadableModule*>(handle);
+#endif
 }
 
 void* ModuleSymbol(LoadableModule* module, const char* name) {

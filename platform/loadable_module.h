@@ -5,6 +5,8 @@
 
 struct LoadableModule;
 
+// False where no library can be loaded at all: the web build.
+bool HostLoadsModules();
 // The library at path with every symbol bound now, its own names kept out of the process's;
 // nullptr with the loader's reason (without the file's name, which the caller's message has).
 LoadableModule* LoadModule(const std::string& path, std::string& reason);

@@ -45,6 +45,10 @@ const QvVideoModule* LoadVideoModuleAt(const std::string& path, std::string& err
 
 const QvVideoModule* LoadVideoModule(std::string& error) {
   if (loaded != nullptr) return loaded;
+  if (!HostLoadsModules()) {
+    error = "the web build has no video module " QV_VIDEO_MODULE_FILE;
+    return nullptr;
+  }
   const std::string folder = RunningBinaryFolder();
   if (folder.empty()) {
     error = "the video module " QV_VIDEO_MODULE_FILE " cannot be found: /proc/self/exe does not name the renderer";
