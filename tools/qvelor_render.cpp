@@ -141,8 +141,8 @@ bool OpenExports(const RenderOptions& options, const QvVideoModule* video, int f
   int fw = App.frameWidth, fh = App.frameHeight;
   if (Scaled(options)) ScaledSize(fw, fh, options.scalePercent, options.sizeWidth, options.sizeHeight, fw, fh);
   std::vector<std::unique_ptr<FrameSink>> exports;
-  // The GIF sink's playback takes PlaybackSettings{options.delayMs, options.holdMs, options.forward}
-  // once its signature has them.
+  // The GIF sink takes its delay alone: --hold and --order reach the videos only, until it
+  // takes the playback settings.
   if (!options.gifPath.empty()) exports.push_back(MakeGifSink(options.gifPath, options.delayMs, error));
   const VideoTiming timing{options.fps, options.holdMs, options.forward};
   for (const std::string& path : options.videoPaths) {
