@@ -337,21 +337,8 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
   const bool dissolveRuns = inside && scale == 1 && PixelBytes == 3;
   const uint8_t* startRow = in.start.pixels + rowOffset;
   const uint8_t* endRow = in.end.pixels + rowOffset;
-  for (int col = 1; col <= in.frameWidth; ++col, out += PixelBytes) {
-    if (dissolveRuns && !sums[col - 1].reached) {
-      const size_t first = static_cast<size_t>(col - 1) * 3;
-      const size_t bytes = static_cast<size_t>(runEnds[col - 1]) * 3 - first;
-      if (startAlone) {
-        std::memcpy(out, startRow + first, bytes);
-      } else if (endAlone) {
-        std::memcpy(out, endRow + first, bytes);
-      } else {
-        for (size_t i = 0; i < bytes; ++i) out[i] = colour[startRow[first + i] * 256 + endRow[first + i]];
-      }
-      out += bytes - PixelBytes;
-      col = static_cast<int>(runEnds[col - 1]);
-      continue;
-    }
+  // One pixel by the general steps: any frame size, any estimate.
+  auto pixelAt = [&](int col, uint8_t* to) __attribute__((noinline)) {
     const int64_t x = int64_t{scale} * col;
     const PixelSum& p = sums[col - 1];
     const uint8_t* ps;
@@ -375,7 +362,82 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
       pixel = uint32_t{colour[ps[0] * 256 + pe[0]]} | uint32_t{colour[ps[1] * 256 + pe[1]]} << 8 |
               uint32_t{colour[ps[2] * 256 + pe[2]]} << 16;
     }
-    StorePixel<PixelBytes>(out, pixel, col == in.frameWidth);
+    StorePixel<PixelBytes>(to, pixel, col == in.frameWidth);
+  };
+  // Reached pixels first ... last, none the row's last of 3 bytes, the estimates' way; a pixel
+  // whose estimate does not settle it takes pixelAt. The positions count from 0 here, so that
+  // the byte offset needs no origin taken away.
+  const bool reachedRuns = estimable && offsetsInLanes;
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d farFromZero = _mm_sub_pd(far, one);
+  const __m128d columnStep = _mm_set_pd(0.0, static_cast<double>(scale));
+  auto reachedRun = [&](int first, int last, uint8_t* to, auto colourOf) __attribute__((always_inline)) {
+    __m128d xy = _mm_set_pd(static_cast<double>(y - 1), static_cast<double>(int64_t{scale} * first - 1));
+    for (int col = first; col <= last; ++col, to += PixelBytes, xy = _mm_add_pd(xy, columnStep)) {
+      const PixelSum& p = sums[col - 1];
+      const __m128d s = _mm_loadu_pd(&p.sumVx);
+      const __m128d va = _mm_mul_pd(fa, s), vb = _mm_mul_pd(fb, s);
+      const __m128d na = _mm_sub_pd(_mm_add_pd(va, magic), magic);
+      const __m128d nb = _mm_sub_pd(_mm_add_pd(vb, magic), magic);
+      // The farther of the two from its integer, lane by lane: both must lie within the limit.
+      const __m128d off = _mm_max_pd(_mm_andnot_pd(sign, _mm_sub_pd(va, na)), _mm_andnot_pd(sign, _mm_sub_pd(vb, nb)));
+      if (_mm_movemask_pd(_mm_cmplt_pd(off, _mm_set1_pd(p.limit))) != 3) {
+        pixelAt(col, to);
+        continue;
+      }
+      const __m128d posA = _mm_min_pd(_mm_max_pd(_mm_sub_pd(xy, na), zero), farFromZero);
+      const __m128d posB = _mm_min_pd(_mm_max_pd(_mm_add_pd(xy, nb), zero), farFromZero);
+      const __m128d bytesA = _mm_mul_pd(posA, pitch), bytesB = _mm_mul_pd(posB, pitch);
+      const __m128d offsets = _mm_add_pd(_mm_unpacklo_pd(bytesA, bytesB), _mm_unpackhi_pd(bytesA, bytesB));
+      const uint8_t* ps = in.start.pixels + static_cast<int64_t>(_mm_cvtsd_f64(offsets));
+      const uint8_t* pe = in.end.pixels + static_cast<int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(offsets, offsets)));
+      const uint32_t pixel = colourOf(ps, pe);
+      std::memcpy(to, &pixel, 4);
+    }
+  };
+  auto blended = [colour](const uint8_t* ps, const uint8_t* pe) __attribute__((always_inline)) {
+    return uint32_t{colour[ps[0] * 256 + pe[0]]} | uint32_t{colour[ps[1] * 256 + pe[1]]} << 8 |
+           uint32_t{colour[ps[2] * 256 + pe[2]]} << 16;
+  };
+  auto startOnly = [](const uint8_t* ps, const uint8_t*) __attribute__((always_inline)) {
+    return uint32_t{ps[0]} | uint32_t{ps[1]} << 8 | uint32_t{ps[2]} << 16;
+  };
+  auto endOnly = [](const uint8_t*, const uint8_t* pe) __attribute__((always_inline)) {
+    return uint32_t{pe[0]} | uint32_t{pe[1]} << 8 | uint32_t{pe[2]} << 16;
+  };
+  for (int col = 1; col <= in.frameWidth; ++col, out += PixelBytes) {
+    if (dissolveRuns && !sums[col - 1].reached) {
+      const size_t first = static_cast<size_t>(col - 1) * 3;
+      const size_t bytes = static_cast<size_t>(runEnds[col - 1]) * 3 - first;
+      if (startAlone) {
+        std::memcpy(out, startRow + first, bytes);
+      } else if (endAlone) {
+        std::memcpy(out, endRow + first, bytes);
+      } else {
+        for (size_t i = 0; i < bytes; ++i) out[i] = colour[startRow[first + i] * 256 + endRow[first + i]];
+      }
+      out += bytes - PixelBytes;
+      col = static_cast<int>(runEnds[col - 1]);
+      continue;
+    }
+    if (reachedRuns && sums[col - 1].reached) {
+      const int runEnd = static_cast<int>(runEnds[col - 1]);
+      // A 3-byte row's last pixel stores no fourth byte: pixelAt takes it.
+      const int last = PixelBytes == 3 && runEnd == in.frameWidth ? runEnd - 1 : runEnd;
+      if (last >= col) {
+        if (startAlone) {
+          reachedRun(col, last, out, startOnly);
+        } else if (endAlone) {
+          reachedRun(col, last, out, endOnly);
+        } else {
+          reachedRun(col, last, out, blended);
+        }
+        out += static_cast<ptrdiff_t>(last - col) * PixelBytes;
+        col = last;
+        continue;
+      }
+    }
+    pixelAt(col, out);
   }
 }
 
