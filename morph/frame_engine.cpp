@@ -502,23 +502,58 @@ void SynthesizeRowFromZone(const MorphInput& in, const FrameTimes& times, const 
 void FillColourTable(FrameTimes& times, int firstStart, int lastStart) {
   firstStart = std::max(firstStart, 0);
   lastStart = std::min(lastStart, 255);
+  uint8_t* table = times.colour.data();
   // Outside the blend window Round(s * 1 + e * 0) = s and Round(s * 0 + e * 1) = e exactly.
   if ((times.a == 0 && times.b == 1) || (times.a == 1 && times.b == 0)) {
     const bool start = times.b == 1;
-    for (int s = firstStart; s <= lastStart; ++s)
-      for (int e = 0; e < 256; ++e) times.colour[static_cast<size_t>(s * 256 + e)] = static_cast<uint8_t>(start ? s : e);
+    std::array<uint8_t, 256> ends;
+    for (int e = 0; e < 256; ++e) ends[static_cast<size_t>(e)] = static_cast<uint8_t>(e);
+    for (int s = firstStart; s <= lastStart; ++s) {
+      uint8_t* row = table + s * 256;
+      if (start) {
+        std::memset(row, s, 256);
+      } else {
+        std::memcpy(row, ends.data(), 256);
+      }
+    }
     return;
   }
   const double a = static_cast<double>(times.a);
   const double b = static_cast<double>(times.b);
   const bool estimable = a == times.a && b == times.b && std::fabs(a) <= 1 && std::fabs(b) <= 1;
+  auto entry = [&](int s, int e) {
+    int64_t v = 0;
+    if (!estimable || !CertainRound(s * b + e * a, 0x1p-40, v))
+      v = RoundEven(static_cast<Real>(s) * times.b + static_cast<Real>(e) * times.a);
+    table[s * 256 + e] = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
+  };
+  if (!estimable) {
+    for (int s = firstStart; s <= lastStart; ++s)
+      for (int e = 0; e < 256; ++e) entry(s, e);
+    return;
+  }
+  // Eight entries at once in the double lanes, as CertainRound takes them one by one (every
+  // sum lies far below 2^51); saturating packs clamp to 0 ... 255 as std::clamp does.
+  alignas(16) std::array<double, 256> endParts;
+  for (int e = 0; e < 256; ++e) endParts[static_cast<size_t>(e)] = e * a;
+  const __m128d magic = _mm_set1_pd(0x1.8p52);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d limit = _mm_set1_pd(0.5 - 0x1p-40);
   for (int s = firstStart; s <= lastStart; ++s) {
-    for (int e = 0; e < 256; ++e) {
-      int64_t v = 0;
-      if (!estimable || !CertainRound(s * b + e * a, 0x1p-40, v))
-        v = RoundEven(static_cast<Real>(s) * times.b + static_cast<Real>(e) * times.a);
-      times.colour[static_cast<size_t>(s * 256 + e)] =
-          static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
+    const __m128d startPart = _mm_set1_pd(s * b);
+    for (int e = 0; e < 256; e += 8) {
+      __m128i rounded[4];
+      int certain = 3;
+      for (int k = 0; k < 4; ++k) {
+        const __m128d v = _mm_add_pd(startPart, _mm_load_pd(&endParts[static_cast<size_t>(e + 2 * k)]));
+        const __m128d nearest = _mm_sub_pd(_mm_add_pd(v, magic), magic);
+        certain &= _mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(v, nearest)), limit));
+        rounded[k] = _mm_cvttpd_epi32(nearest);
+      }
+      const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(rounded[0], rounded[1]), _mm_unpacklo_epi64(rounded[2], rounded[3]));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(table + s * 256 + e), _mm_packus_epi16(words, words));
+      if (certain != 3)
+        for (int k = e; k < e + 8; ++k) entry(s, k);
     }
   }
 }
