@@ -25,9 +25,9 @@ FalloffTable Falloff{};
 
 namespace pair_weight_detail {
 std::array<Estimate, MaxPoints + 1> Estimates;
-std::vector<double> Vx;
-std::vector<double> Vy;
+std::vector<double> Pulls;
 std::array<double, 200> Weights{};
+std::array<double, 400> WeightPairs{};
 }  // namespace pair_weight_detail
 
 using namespace pair_weight_detail;
@@ -39,9 +39,13 @@ void PrepareWeightEstimates(const MorphInput& in) {
     std::copy(in.points + 1, in.points + count + 1, Points.begin() + 1);
     std::copy(in.geometry + 1, in.geometry + count + 1, Geometry.begin() + 1);
   }
-  Vx.assign(static_cast<size_t>(count + 1) * 200, 0.0);
-  Vy.assign(static_cast<size_t>(count + 1) * 200, 0.0);
-  for (int n = 0; n < 200; ++n) Weights[static_cast<size_t>(n)] = static_cast<double>(Falloff[static_cast<size_t>(n) + 1]);
+  Pulls.assign(static_cast<size_t>(count + 1) * 400, 0.0);
+  for (int n = 0; n < 200; ++n) {
+    const double w = static_cast<double>(Falloff[static_cast<size_t>(n) + 1]);
+    Weights[static_cast<size_t>(n)] = w;
+    WeightPairs[2 * static_cast<size_t>(n)] = w;
+    WeightPairs[2 * static_cast<size_t>(n) + 1] = std::fabs(w);
+  }
   for (int i = 1; i <= count; ++i) {
     const ControlPoint& p = Points[static_cast<size_t>(i)];
     const PointGeometry& g = Geometry[static_cast<size_t>(i)];
@@ -64,9 +68,9 @@ void PrepareWeightEstimates(const MorphInput& in) {
     const Real dy = static_cast<Real>(g.endY - p.startY);
     for (int n = 0; n < 200; ++n) {
       const Real w = Falloff[static_cast<size_t>(n) + 1];
-      const size_t at = static_cast<size_t>(i) * 200 + static_cast<size_t>(n);
-      Vx[at] = static_cast<double>(StoreReal(dx * w));
-      Vy[at] = static_cast<double>(StoreReal(dy * w));
+      const size_t at = (static_cast<size_t>(i) * 200 + static_cast<size_t>(n)) * 2;
+      Pulls[at] = static_cast<double>(StoreReal(dx * w));
+      Pulls[at + 1] = static_cast<double>(StoreReal(dy * w));
     }
   }
 }
