@@ -254,6 +254,13 @@ void ExactPixelDisplacements(const MorphInput& in, const FrameTimes& times, int3
   ScaleAndRound(w > 0.005L ? StoreReal(1.0L / w) : Real{0}, sxA, syA, sxB, syB, rounded);
 }
 
+// Bytes that take their colour from the same position in both images. Out of line, so that
+// the table and the rows stay in registers.
+[[gnu::noinline]] void DissolveBytes(const uint8_t* __restrict start, const uint8_t* __restrict end,
+                                     const uint8_t* __restrict colour, uint8_t* __restrict out, size_t bytes) {
+  for (size_t i = 0; i < bytes; ++i) out[i] = colour[size_t{start[i]} << 8 | end[i]];
+}
+
 // A row from the pixel sums: four products per pixel, the stored steps only where the bound
 // leaves a rounding open.
 template <int PixelBytes>
@@ -368,13 +375,21 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
   // whose estimate does not settle it takes pixelAt. The positions count from 0 here, so that
   // the byte offset needs no origin taken away.
   const bool reachedRuns = estimable && offsetsInLanes;
-  const __m128d zero = _mm_setzero_pd();
-  const __m128d farFromZero = _mm_sub_pd(far, one);
-  const __m128d columnStep = _mm_set_pd(0.0, static_cast<double>(scale));
-  auto reachedRun = [&](int first, int last, uint8_t* to, auto colourOf) __attribute__((always_inline)) {
+  const __m128d fa_ = fa, fb_ = fb, magic_ = magic, sign_ = sign, pitch_ = pitch;
+  const __m128d zero_ = _mm_setzero_pd();
+  const __m128d farFromZero_ = _mm_sub_pd(far, one);
+  const __m128d columnStep_ = _mm_set_pd(0.0, static_cast<double>(scale));
+  // Out of line and from locals, so that the stores into the frame, which may alias anything
+  // as bytes do, leave the constants in registers.
+  auto reachedRun = [&](int first, int last, uint8_t* to, auto colourOf) __attribute__((noinline)) {
+    const __m128d fa = fa_, fb = fb_, magic = magic_, sign = sign_, zero = zero_, farFromZero = farFromZero_;
+    const __m128d pitch = pitch_, columnStep = columnStep_;
+    const PixelSum* const rowSums = sums;
+    const uint8_t* const startPixels = in.start.pixels;
+    const uint8_t* const endPixels = in.end.pixels;
     __m128d xy = _mm_set_pd(static_cast<double>(y - 1), static_cast<double>(int64_t{scale} * first - 1));
     for (int col = first; col <= last; ++col, to += PixelBytes, xy = _mm_add_pd(xy, columnStep)) {
-      const PixelSum& p = sums[col - 1];
+      const PixelSum& p = rowSums[col - 1];
       const __m128d s = _mm_loadu_pd(&p.sumVx);
       const __m128d va = _mm_mul_pd(fa, s), vb = _mm_mul_pd(fb, s);
       const __m128d na = _mm_sub_pd(_mm_add_pd(va, magic), magic);
@@ -389,8 +404,8 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
       const __m128d posB = _mm_min_pd(_mm_max_pd(_mm_add_pd(xy, nb), zero), farFromZero);
       const __m128d bytesA = _mm_mul_pd(posA, pitch), bytesB = _mm_mul_pd(posB, pitch);
       const __m128d offsets = _mm_add_pd(_mm_unpacklo_pd(bytesA, bytesB), _mm_unpackhi_pd(bytesA, bytesB));
-      const uint8_t* ps = in.start.pixels + static_cast<int64_t>(_mm_cvtsd_f64(offsets));
-      const uint8_t* pe = in.end.pixels + static_cast<int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(offsets, offsets)));
+      const uint8_t* ps = startPixels + static_cast<int64_t>(_mm_cvtsd_f64(offsets));
+      const uint8_t* pe = endPixels + static_cast<int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(offsets, offsets)));
       const uint32_t pixel = colourOf(ps, pe);
       std::memcpy(to, &pixel, 4);
     }
@@ -414,7 +429,7 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
       } else if (endAlone) {
         std::memcpy(out, endRow + first, bytes);
       } else {
-        for (size_t i = 0; i < bytes; ++i) out[i] = colour[startRow[first + i] * 256 + endRow[first + i]];
+        DissolveBytes(startRow + first, endRow + first, colour, out, bytes);
       }
       out += bytes - PixelBytes;
       col = static_cast<int>(runEnds[col - 1]);
