@@ -9,6 +9,10 @@
 #include <emmintrin.h>
 #include <memory>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "morph/estimate.h"
 #include "morph/pair_weight.h"
 #include "morph/pixel_sums.h"
@@ -261,6 +265,67 @@ void ExactPixelDisplacements(const MorphInput& in, const FrameTimes& times, int3
   for (size_t i = 0; i < bytes; ++i) out[i] = colour[size_t{start[i]} << 8 | end[i]];
 }
 
+// What a row's reached pixels share, for the pairs in the AVX2 lanes.
+struct RowPairs {
+  double fa, fb;                  // the progress of every point, start and end
+  double x0, y;                   // the first pixel's source position less 1 (from 0)
+  double columnStep;              // the source pixels between two columns
+  double farX, farY;              // the last position within the images, from 0
+  double stride;                  // image row bytes
+  const uint8_t* start;
+  const uint8_t* end;
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Two reached pixels at a time, columns first ... last, the same double steps as the pixel
+// loop in SynthesizeRowFromSums lane by lane (sums, roundings and offsets are integers or
+// exact products, so the order of the lanes changes nothing). Stops before the first pair
+// whose estimates do not settle it, and before a last pixel without a partner; gives back
+// the column it stopped at. Offsets must stay below 2^31.
+template <int PixelBytes, class ColourOf>
+__attribute__((target("avx2"))) int ReachedPairs(const RowPairs& r, const PixelSum* sums, int first, int last,
+                                                uint8_t* to, ColourOf colourOf) {
+  const __m256d fa = _mm256_set1_pd(r.fa), fb = _mm256_set1_pd(r.fb);
+  const __m256d magic = _mm256_set1_pd(0x1.8p52), sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
+  const __m256d far = _mm256_set_pd(r.farY, r.farX, r.farY, r.farX);
+  const __m256d pitch = _mm256_set_pd(r.stride, 3.0, r.stride, 3.0);
+  const double x = r.x0 + r.columnStep * (first - 1);
+  __m256d xy = _mm256_set_pd(r.y, x + r.columnStep, r.y, x);
+  const __m256d advance = _mm256_set_pd(0.0, 2 * r.columnStep, 0.0, 2 * r.columnStep);
+  const uint8_t* const startPixels = r.start;
+  const uint8_t* const endPixels = r.end;
+  int col = first;
+  for (; col < last; col += 2, to += 2 * PixelBytes, xy = _mm256_add_pd(xy, advance)) {
+    const PixelSum& p0 = sums[col - 1];
+    const PixelSum& p1 = sums[col];
+    const __m256d s = _mm256_set_m128d(_mm_loadu_pd(&p1.sumVx), _mm_loadu_pd(&p0.sumVx));
+    const __m256d va = _mm256_mul_pd(fa, s), vb = _mm256_mul_pd(fb, s);
+    const __m256d na = _mm256_sub_pd(_mm256_add_pd(va, magic), magic);
+    const __m256d nb = _mm256_sub_pd(_mm256_add_pd(vb, magic), magic);
+    const __m256d off = _mm256_max_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(va, na)), _mm256_andnot_pd(sign, _mm256_sub_pd(vb, nb)));
+    const __m256d limit = _mm256_set_m128d(_mm_set1_pd(p1.limit), _mm_set1_pd(p0.limit));
+    if (_mm256_movemask_pd(_mm256_cmp_pd(off, limit, _CMP_LT_OQ)) != 15) break;
+    const __m256d posA = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(xy, na), zero), far);
+    const __m256d posB = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(xy, nb), zero), far);
+    // Per pixel its start and its end offset: x * 3 + y * stride.
+    const __m128i offsets = _mm256_cvttpd_epi32(_mm256_hadd_pd(_mm256_mul_pd(posA, pitch), _mm256_mul_pd(posB, pitch)));
+    const uint32_t first0 = colourOf(startPixels + _mm_cvtsi128_si32(offsets), endPixels + _mm_extract_epi32(offsets, 1));
+    const uint32_t second = colourOf(startPixels + _mm_extract_epi32(offsets, 2), endPixels + _mm_extract_epi32(offsets, 3));
+    std::memcpy(to, &first0, 4);
+    std::memcpy(to + PixelBytes, &second, 4);
+  }
+  return col;
+}
+
+bool PairsInLanes() { return HasAvx2Lanes(); }
+#else
+template <int PixelBytes, class ColourOf>
+int ReachedPairs(const RowPairs&, const PixelSum*, int first, int, uint8_t*, ColourOf) {
+  return first;
+}
+bool PairsInLanes() { return false; }
+#endif
+
 // A row from the pixel sums: four products per pixel, the stored steps only where the bound
 // leaves a rounding open.
 template <int PixelBytes>
@@ -381,6 +446,11 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
   const __m128d columnStep_ = _mm_set_pd(0.0, static_cast<double>(scale));
   // Out of line and from locals, so that the stores into the frame, which may alias anything
   // as bytes do, leave the constants in registers.
+  // Two pixels at a time where the processor has the lanes and every offset fits 32 bits.
+  const bool pairs = reachedRuns && PairsInLanes() && static_cast<double>(h) * static_cast<double>(stride) < 0x1p31;
+  const RowPairs rowPairs{a, b, static_cast<double>(scale - 1), static_cast<double>(y - 1), static_cast<double>(scale),
+                          static_cast<double>(w - 1), static_cast<double>(h - 1), static_cast<double>(stride),
+                          in.start.pixels, in.end.pixels};
   auto reachedRun = [&](int first, int last, uint8_t* to, auto colourOf) __attribute__((noinline)) {
     const __m128d fa = fa_, fb = fb_, magic = magic_, sign = sign_, zero = zero_, farFromZero = farFromZero_;
     const __m128d pitch = pitch_, columnStep = columnStep_;
@@ -389,6 +459,14 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
     const uint8_t* const endPixels = in.end.pixels;
     __m128d xy = _mm_set_pd(static_cast<double>(y - 1), static_cast<double>(int64_t{scale} * first - 1));
     for (int col = first; col <= last; ++col, to += PixelBytes, xy = _mm_add_pd(xy, columnStep)) {
+      if (pairs) {
+        // The pairs as far as they go; this loop takes the pixel they stop at.
+        const int done = ReachedPairs<PixelBytes>(rowPairs, rowSums, col, last, to, colourOf);
+        to += static_cast<ptrdiff_t>(done - col) * PixelBytes;
+        xy = _mm_add_pd(xy, _mm_mul_pd(columnStep, _mm_set1_pd(static_cast<double>(done - col))));
+        col = done;
+        if (col > last) break;
+      }
       const PixelSum& p = rowSums[col - 1];
       const __m128d s = _mm_loadu_pd(&p.sumVx);
       const __m128d va = _mm_mul_pd(fa, s), vb = _mm_mul_pd(fb, s);

@@ -244,6 +244,8 @@ __attribute__((target("avx2"))) static bool WeightIndexLanesAvx2(int point, int3
   return true;
 }
 
+bool HasAvx2Lanes() { return HasAvx2(); }
+
 bool WeightIndexLanes(int point, int32_t x, int32_t step, int32_t y, int n[4]) {
   return HasAvx2() && WeightIndexLanesAvx2(point, x, step, y, n);
 }
@@ -256,6 +258,7 @@ bool WeightIndexRow(int point, int32_t x, int32_t step, int count, int32_t y, in
 
 #else
 
+bool HasAvx2Lanes() { return false; }
 bool WeightIndexLanes(int, int32_t, int32_t, int32_t, int[4]) { return false; }
 bool WeightIndexRow(int, int32_t, int32_t, int, int32_t, int*) { return false; }
 

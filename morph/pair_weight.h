@@ -124,6 +124,8 @@ inline double Floor(double v) {
   return Weights[static_cast<size_t>(n)] == 0 ? -1 : n;
 }
 
+// Whether the processor has the AVX2 lanes (false in builds for other processors).
+bool HasAvx2Lanes();
 // WeightIndex of the four pixels (x + j * step, y), j = 0 ... 3, all strictly inside the point's
 // box, at once where the processor has AVX2; -2 where only ExactWeightIndex can tell. False,
 // with nothing written, where it has not (and in builds for other processors).
