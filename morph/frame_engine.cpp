@@ -262,7 +262,14 @@ void ExactPixelDisplacements(const MorphInput& in, const FrameTimes& times, int3
 // the table and the rows stay in registers.
 [[gnu::noinline]] void DissolveBytes(const uint8_t* __restrict start, const uint8_t* __restrict end,
                                      const uint8_t* __restrict colour, uint8_t* __restrict out, size_t bytes) {
-  for (size_t i = 0; i < bytes; ++i) out[i] = colour[size_t{start[i]} << 8 | end[i]];
+  size_t i = 0;
+  for (; i + 4 <= bytes; i += 4) {
+    out[i] = colour[size_t{start[i]} << 8 | end[i]];
+    out[i + 1] = colour[size_t{start[i + 1]} << 8 | end[i + 1]];
+    out[i + 2] = colour[size_t{start[i + 2]} << 8 | end[i + 2]];
+    out[i + 3] = colour[size_t{start[i + 3]} << 8 | end[i + 3]];
+  }
+  for (; i < bytes; ++i) out[i] = colour[size_t{start[i]} << 8 | end[i]];
 }
 
 // What a row's reached pixels share, for the pairs in the AVX2 lanes.
