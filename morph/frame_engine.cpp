@@ -316,10 +316,10 @@ __attribute__((target("avx2"))) int ReachedPairs(const RowPairs& r, const PixelS
     const __m256d posB = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(xy, nb), zero), far);
     // Per pixel its start and its end offset: x * 3 + y * stride.
     const __m128i offsets = _mm256_cvttpd_epi32(_mm256_hadd_pd(_mm256_mul_pd(posA, pitch), _mm256_mul_pd(posB, pitch)));
-    const uint32_t first0 = colourOf(startPixels + _mm_cvtsi128_si32(offsets), endPixels + _mm_extract_epi32(offsets, 1));
-    const uint32_t second = colourOf(startPixels + _mm_extract_epi32(offsets, 2), endPixels + _mm_extract_epi32(offsets, 3));
-    std::memcpy(to, &first0, 4);
-    std::memcpy(to + PixelBytes, &second, 4);
+    const uint32_t pixel0 = colourOf(startPixels + _mm_cvtsi128_si32(offsets), endPixels + _mm_extract_epi32(offsets, 1));
+    const uint32_t pixel1 = colourOf(startPixels + _mm_extract_epi32(offsets, 2), endPixels + _mm_extract_epi32(offsets, 3));
+    std::memcpy(to, &pixel0, 4);
+    std::memcpy(to + PixelBytes, &pixel1, 4);
   }
   return col;
 }
@@ -451,13 +451,13 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
   const __m128d zero_ = _mm_setzero_pd();
   const __m128d farFromZero_ = _mm_sub_pd(far, one);
   const __m128d columnStep_ = _mm_set_pd(0.0, static_cast<double>(scale));
-  // Out of line and from locals, so that the stores into the frame, which may alias anything
-  // as bytes do, leave the constants in registers.
   // Two pixels at a time where the processor has the lanes and every offset fits 32 bits.
   const bool pairs = reachedRuns && PairsInLanes() && static_cast<double>(h) * static_cast<double>(stride) < 0x1p31;
   const RowPairs rowPairs{a, b, static_cast<double>(scale - 1), static_cast<double>(y - 1), static_cast<double>(scale),
                           static_cast<double>(w - 1), static_cast<double>(h - 1), static_cast<double>(stride),
                           in.start.pixels, in.end.pixels};
+  // Out of line and from locals, so that the stores into the frame, which may alias anything
+  // as bytes do, leave the constants in registers.
   auto reachedRun = [&](int first, int last, uint8_t* to, auto colourOf) __attribute__((noinline)) {
     const __m128d fa = fa_, fb = fb_, magic = magic_, sign = sign_, zero = zero_, farFromZero = farFromZero_;
     const __m128d pitch = pitch_, columnStep = columnStep_;
