@@ -9,6 +9,10 @@
 #include <emmintrin.h>
 #include <memory>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "morph/estimate.h"
 #include "morph/pair_weight.h"
 #include "morph/pixel_sums.h"
@@ -254,6 +258,81 @@ void ExactPixelDisplacements(const MorphInput& in, const FrameTimes& times, int3
   ScaleAndRound(w > 0.005L ? StoreReal(1.0L / w) : Real{0}, sxA, syA, sxB, syB, rounded);
 }
 
+// Bytes that take their colour from the same position in both images. Out of line, so that
+// the table and the rows stay in registers.
+[[gnu::noinline]] void DissolveBytes(const uint8_t* __restrict start, const uint8_t* __restrict end,
+                                     const uint8_t* __restrict colour, uint8_t* __restrict out, size_t bytes) {
+  size_t i = 0;
+  for (; i + 4 <= bytes; i += 4) {
+    out[i] = colour[size_t{start[i]} << 8 | end[i]];
+    out[i + 1] = colour[size_t{start[i + 1]} << 8 | end[i + 1]];
+    out[i + 2] = colour[size_t{start[i + 2]} << 8 | end[i + 2]];
+    out[i + 3] = colour[size_t{start[i + 3]} << 8 | end[i + 3]];
+  }
+  for (; i < bytes; ++i) out[i] = colour[size_t{start[i]} << 8 | end[i]];
+}
+
+// What a row's reached pixels share, for the pairs in the AVX2 lanes.
+struct RowPairs {
+  double fa, fb;                  // the progress of every point, start and end
+  double x0, y;                   // the first pixel's source position less 1 (from 0)
+  double columnStep;              // the source pixels between two columns
+  double farX, farY;              // the last position within the images, from 0
+  double stride;                  // image row bytes
+  const uint8_t* start;
+  const uint8_t* end;
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Two reached pixels at a time, columns first ... last, the same double steps as the pixel
+// loop in SynthesizeRowFromSums lane by lane (sums, roundings and offsets are integers or
+// exact products, so the order of the lanes changes nothing). Stops before the first pair
+// whose estimates do not settle it, and before a last pixel without a partner; gives back
+// the column it stopped at. Offsets must stay below 2^31.
+template <int PixelBytes, class ColourOf>
+__attribute__((target("avx2"))) int ReachedPairs(const RowPairs& r, const PixelSum* sums, int first, int last,
+                                                uint8_t* to, ColourOf colourOf) {
+  const __m256d fa = _mm256_set1_pd(r.fa), fb = _mm256_set1_pd(r.fb);
+  const __m256d magic = _mm256_set1_pd(0x1.8p52), sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
+  const __m256d far = _mm256_set_pd(r.farY, r.farX, r.farY, r.farX);
+  const __m256d pitch = _mm256_set_pd(r.stride, 3.0, r.stride, 3.0);
+  const double x = r.x0 + r.columnStep * (first - 1);
+  __m256d xy = _mm256_set_pd(r.y, x + r.columnStep, r.y, x);
+  const __m256d advance = _mm256_set_pd(0.0, 2 * r.columnStep, 0.0, 2 * r.columnStep);
+  const uint8_t* const startPixels = r.start;
+  const uint8_t* const endPixels = r.end;
+  int col = first;
+  for (; col < last; col += 2, to += 2 * PixelBytes, xy = _mm256_add_pd(xy, advance)) {
+    const PixelSum& p0 = sums[col - 1];
+    const PixelSum& p1 = sums[col];
+    const __m256d s = _mm256_set_m128d(_mm_loadu_pd(&p1.sumVx), _mm_loadu_pd(&p0.sumVx));
+    const __m256d va = _mm256_mul_pd(fa, s), vb = _mm256_mul_pd(fb, s);
+    const __m256d na = _mm256_sub_pd(_mm256_add_pd(va, magic), magic);
+    const __m256d nb = _mm256_sub_pd(_mm256_add_pd(vb, magic), magic);
+    const __m256d off = _mm256_max_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(va, na)), _mm256_andnot_pd(sign, _mm256_sub_pd(vb, nb)));
+    const __m256d limit = _mm256_set_m128d(_mm_set1_pd(p1.limit), _mm_set1_pd(p0.limit));
+    if (_mm256_movemask_pd(_mm256_cmp_pd(off, limit, _CMP_LT_OQ)) != 15) break;
+    const __m256d posA = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(xy, na), zero), far);
+    const __m256d posB = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(xy, nb), zero), far);
+    // Per pixel its start and its end offset: x * 3 + y * stride.
+    const __m128i offsets = _mm256_cvttpd_epi32(_mm256_hadd_pd(_mm256_mul_pd(posA, pitch), _mm256_mul_pd(posB, pitch)));
+    const uint32_t pixel0 = colourOf(startPixels + _mm_cvtsi128_si32(offsets), endPixels + _mm_extract_epi32(offsets, 1));
+    const uint32_t pixel1 = colourOf(startPixels + _mm_extract_epi32(offsets, 2), endPixels + _mm_extract_epi32(offsets, 3));
+    std::memcpy(to, &pixel0, 4);
+    std::memcpy(to + PixelBytes, &pixel1, 4);
+  }
+  return col;
+}
+
+bool PairsInLanes() { return HasAvx2Lanes(); }
+#else
+template <int PixelBytes, class ColourOf>
+int ReachedPairs(const RowPairs&, const PixelSum*, int first, int, uint8_t*, ColourOf) {
+  return first;
+}
+bool PairsInLanes() { return false; }
+#endif
+
 // A row from the pixel sums: four products per pixel, the stored steps only where the bound
 // leaves a rounding open.
 template <int PixelBytes>
@@ -337,21 +416,8 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
   const bool dissolveRuns = inside && scale == 1 && PixelBytes == 3;
   const uint8_t* startRow = in.start.pixels + rowOffset;
   const uint8_t* endRow = in.end.pixels + rowOffset;
-  for (int col = 1; col <= in.frameWidth; ++col, out += PixelBytes) {
-    if (dissolveRuns && !sums[col - 1].reached) {
-      const size_t first = static_cast<size_t>(col - 1) * 3;
-      const size_t bytes = static_cast<size_t>(runEnds[col - 1]) * 3 - first;
-      if (startAlone) {
-        std::memcpy(out, startRow + first, bytes);
-      } else if (endAlone) {
-        std::memcpy(out, endRow + first, bytes);
-      } else {
-        for (size_t i = 0; i < bytes; ++i) out[i] = colour[startRow[first + i] * 256 + endRow[first + i]];
-      }
-      out += bytes - PixelBytes;
-      col = static_cast<int>(runEnds[col - 1]);
-      continue;
-    }
+  // One pixel by the general steps: any frame size, any estimate.
+  auto pixelAt = [&](int col, uint8_t* to) __attribute__((noinline)) {
     const int64_t x = int64_t{scale} * col;
     const PixelSum& p = sums[col - 1];
     const uint8_t* ps;
@@ -375,7 +441,103 @@ void SynthesizeRowFromSums(const MorphInput& in, const FrameTimes& times, const 
       pixel = uint32_t{colour[ps[0] * 256 + pe[0]]} | uint32_t{colour[ps[1] * 256 + pe[1]]} << 8 |
               uint32_t{colour[ps[2] * 256 + pe[2]]} << 16;
     }
-    StorePixel<PixelBytes>(out, pixel, col == in.frameWidth);
+    StorePixel<PixelBytes>(to, pixel, col == in.frameWidth);
+  };
+  // Reached pixels first ... last, none the row's last of 3 bytes, the estimates' way; a pixel
+  // whose estimate does not settle it takes pixelAt. The positions count from 0 here, so that
+  // the byte offset needs no origin taken away.
+  const bool reachedRuns = estimable && offsetsInLanes;
+  const __m128d fa_ = fa, fb_ = fb, magic_ = magic, sign_ = sign, pitch_ = pitch;
+  const __m128d zero_ = _mm_setzero_pd();
+  const __m128d farFromZero_ = _mm_sub_pd(far, one);
+  const __m128d columnStep_ = _mm_set_pd(0.0, static_cast<double>(scale));
+  // Two pixels at a time where the processor has the lanes and every offset fits 32 bits.
+  const bool pairs = reachedRuns && PairsInLanes() && static_cast<double>(h) * static_cast<double>(stride) < 0x1p31;
+  const RowPairs rowPairs{a, b, static_cast<double>(scale - 1), static_cast<double>(y - 1), static_cast<double>(scale),
+                          static_cast<double>(w - 1), static_cast<double>(h - 1), static_cast<double>(stride),
+                          in.start.pixels, in.end.pixels};
+  // Out of line and from locals, so that the stores into the frame, which may alias anything
+  // as bytes do, leave the constants in registers.
+  auto reachedRun = [&](int first, int last, uint8_t* to, auto colourOf) __attribute__((noinline)) {
+    const __m128d fa = fa_, fb = fb_, magic = magic_, sign = sign_, zero = zero_, farFromZero = farFromZero_;
+    const __m128d pitch = pitch_, columnStep = columnStep_;
+    const PixelSum* const rowSums = sums;
+    const uint8_t* const startPixels = in.start.pixels;
+    const uint8_t* const endPixels = in.end.pixels;
+    __m128d xy = _mm_set_pd(static_cast<double>(y - 1), static_cast<double>(int64_t{scale} * first - 1));
+    for (int col = first; col <= last; ++col, to += PixelBytes, xy = _mm_add_pd(xy, columnStep)) {
+      if (pairs) {
+        // The pairs as far as they go; this loop takes the pixel they stop at.
+        const int done = ReachedPairs<PixelBytes>(rowPairs, rowSums, col, last, to, colourOf);
+        to += static_cast<ptrdiff_t>(done - col) * PixelBytes;
+        xy = _mm_add_pd(xy, _mm_mul_pd(columnStep, _mm_set1_pd(static_cast<double>(done - col))));
+        col = done;
+        if (col > last) break;
+      }
+      const PixelSum& p = rowSums[col - 1];
+      const __m128d s = _mm_loadu_pd(&p.sumVx);
+      const __m128d va = _mm_mul_pd(fa, s), vb = _mm_mul_pd(fb, s);
+      const __m128d na = _mm_sub_pd(_mm_add_pd(va, magic), magic);
+      const __m128d nb = _mm_sub_pd(_mm_add_pd(vb, magic), magic);
+      // The farther of the two from its integer, lane by lane: both must lie within the limit.
+      const __m128d off = _mm_max_pd(_mm_andnot_pd(sign, _mm_sub_pd(va, na)), _mm_andnot_pd(sign, _mm_sub_pd(vb, nb)));
+      if (_mm_movemask_pd(_mm_cmplt_pd(off, _mm_set1_pd(p.limit))) != 3) {
+        pixelAt(col, to);
+        continue;
+      }
+      const __m128d posA = _mm_min_pd(_mm_max_pd(_mm_sub_pd(xy, na), zero), farFromZero);
+      const __m128d posB = _mm_min_pd(_mm_max_pd(_mm_add_pd(xy, nb), zero), farFromZero);
+      const __m128d bytesA = _mm_mul_pd(posA, pitch), bytesB = _mm_mul_pd(posB, pitch);
+      const __m128d offsets = _mm_add_pd(_mm_unpacklo_pd(bytesA, bytesB), _mm_unpackhi_pd(bytesA, bytesB));
+      const uint8_t* ps = startPixels + static_cast<int64_t>(_mm_cvtsd_f64(offsets));
+      const uint8_t* pe = endPixels + static_cast<int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(offsets, offsets)));
+      const uint32_t pixel = colourOf(ps, pe);
+      std::memcpy(to, &pixel, 4);
+    }
+  };
+  auto blended = [colour](const uint8_t* ps, const uint8_t* pe) __attribute__((always_inline)) {
+    return uint32_t{colour[ps[0] * 256 + pe[0]]} | uint32_t{colour[ps[1] * 256 + pe[1]]} << 8 |
+           uint32_t{colour[ps[2] * 256 + pe[2]]} << 16;
+  };
+  auto startOnly = [](const uint8_t* ps, const uint8_t*) __attribute__((always_inline)) {
+    return uint32_t{ps[0]} | uint32_t{ps[1]} << 8 | uint32_t{ps[2]} << 16;
+  };
+  auto endOnly = [](const uint8_t*, const uint8_t* pe) __attribute__((always_inline)) {
+    return uint32_t{pe[0]} | uint32_t{pe[1]} << 8 | uint32_t{pe[2]} << 16;
+  };
+  for (int col = 1; col <= in.frameWidth; ++col, out += PixelBytes) {
+    if (dissolveRuns && !sums[col - 1].reached) {
+      const size_t first = static_cast<size_t>(col - 1) * 3;
+      const size_t bytes = static_cast<size_t>(runEnds[col - 1]) * 3 - first;
+      if (startAlone) {
+        std::memcpy(out, startRow + first, bytes);
+      } else if (endAlone) {
+        std::memcpy(out, endRow + first, bytes);
+      } else {
+        DissolveBytes(startRow + first, endRow + first, colour, out, bytes);
+      }
+      out += bytes - PixelBytes;
+      col = static_cast<int>(runEnds[col - 1]);
+      continue;
+    }
+    if (reachedRuns && sums[col - 1].reached) {
+      const int runEnd = static_cast<int>(runEnds[col - 1]);
+      // A 3-byte row's last pixel stores no fourth byte: pixelAt takes it.
+      const int last = PixelBytes == 3 && runEnd == in.frameWidth ? runEnd - 1 : runEnd;
+      if (last >= col) {
+        if (startAlone) {
+          reachedRun(col, last, out, startOnly);
+        } else if (endAlone) {
+          reachedRun(col, last, out, endOnly);
+        } else {
+          reachedRun(col, last, out, blended);
+        }
+        out += static_cast<ptrdiff_t>(last - col) * PixelBytes;
+        col = last;
+        continue;
+      }
+    }
+    pixelAt(col, out);
   }
 }
 
@@ -440,23 +602,58 @@ void SynthesizeRowFromZone(const MorphInput& in, const FrameTimes& times, const 
 void FillColourTable(FrameTimes& times, int firstStart, int lastStart) {
   firstStart = std::max(firstStart, 0);
   lastStart = std::min(lastStart, 255);
+  uint8_t* table = times.colour.data();
   // Outside the blend window Round(s * 1 + e * 0) = s and Round(s * 0 + e * 1) = e exactly.
   if ((times.a == 0 && times.b == 1) || (times.a == 1 && times.b == 0)) {
     const bool start = times.b == 1;
-    for (int s = firstStart; s <= lastStart; ++s)
-      for (int e = 0; e < 256; ++e) times.colour[static_cast<size_t>(s * 256 + e)] = static_cast<uint8_t>(start ? s : e);
+    std::array<uint8_t, 256> ends;
+    for (int e = 0; e < 256; ++e) ends[static_cast<size_t>(e)] = static_cast<uint8_t>(e);
+    for (int s = firstStart; s <= lastStart; ++s) {
+      uint8_t* row = table + s * 256;
+      if (start) {
+        std::memset(row, s, 256);
+      } else {
+        std::memcpy(row, ends.data(), 256);
+      }
+    }
     return;
   }
   const double a = static_cast<double>(times.a);
   const double b = static_cast<double>(times.b);
   const bool estimable = a == times.a && b == times.b && std::fabs(a) <= 1 && std::fabs(b) <= 1;
+  auto entry = [&](int s, int e) {
+    int64_t v = 0;
+    if (!estimable || !CertainRound(s * b + e * a, 0x1p-40, v))
+      v = RoundEven(static_cast<Real>(s) * times.b + static_cast<Real>(e) * times.a);
+    table[s * 256 + e] = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
+  };
+  if (!estimable) {
+    for (int s = firstStart; s <= lastStart; ++s)
+      for (int e = 0; e < 256; ++e) entry(s, e);
+    return;
+  }
+  // Eight entries at once in the double lanes, as CertainRound takes them one by one (every
+  // sum lies far below 2^51); saturating packs clamp to 0 ... 255 as std::clamp does.
+  alignas(16) std::array<double, 256> endParts;
+  for (int e = 0; e < 256; ++e) endParts[static_cast<size_t>(e)] = e * a;
+  const __m128d magic = _mm_set1_pd(0x1.8p52);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d limit = _mm_set1_pd(0.5 - 0x1p-40);
   for (int s = firstStart; s <= lastStart; ++s) {
-    for (int e = 0; e < 256; ++e) {
-      int64_t v = 0;
-      if (!estimable || !CertainRound(s * b + e * a, 0x1p-40, v))
-        v = RoundEven(static_cast<Real>(s) * times.b + static_cast<Real>(e) * times.a);
-      times.colour[static_cast<size_t>(s * 256 + e)] =
-          static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
+    const __m128d startPart = _mm_set1_pd(s * b);
+    for (int e = 0; e < 256; e += 8) {
+      __m128i rounded[4];
+      int certain = 3;
+      for (int k = 0; k < 4; ++k) {
+        const __m128d v = _mm_add_pd(startPart, _mm_load_pd(&endParts[static_cast<size_t>(e + 2 * k)]));
+        const __m128d nearest = _mm_sub_pd(_mm_add_pd(v, magic), magic);
+        certain &= _mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(v, nearest)), limit));
+        rounded[k] = _mm_cvttpd_epi32(nearest);
+      }
+      const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(rounded[0], rounded[1]), _mm_unpacklo_epi64(rounded[2], rounded[3]));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(table + s * 256 + e), _mm_packus_epi16(words, words));
+      if (certain != 3)
+        for (int k = e; k < e + 8; ++k) entry(s, k);
     }
   }
 }

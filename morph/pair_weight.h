@@ -40,10 +40,11 @@ struct Estimate {
 // Unit state, like the geometry it comes from: valid from PrepareWeightEstimates until the
 // points change.
 extern std::array<Estimate, MaxPoints + 1> Estimates;
-// [point * 200 + n]
-extern std::vector<double> Vx;
-extern std::vector<double> Vy;
+// [2 * (point * 200 + n)] vx, and vy beside it, so that both load as one pair.
+extern std::vector<double> Pulls;
 extern std::array<double, 200> Weights;
+// [2 * n] Weights[n], [2 * n + 1] its magnitude: the pair the sums add.
+extern std::array<double, 400> WeightPairs;
 
 // The error bounds below: a stored real is within 2^-40 of the extended value it was rounded
 // from (relative), an extended operation within 2^-64, a double operation within 2^-53, and a
@@ -123,6 +124,8 @@ inline double Floor(double v) {
   return Weights[static_cast<size_t>(n)] == 0 ? -1 : n;
 }
 
+// Whether the processor has the AVX2 lanes (false in builds for other processors).
+bool HasAvx2Lanes();
 // WeightIndex of the four pixels (x + j * step, y), j = 0 ... 3, all strictly inside the point's
 // box, at once where the processor has AVX2; -2 where only ExactWeightIndex can tell. False,
 // with nothing written, where it has not (and in builds for other processors).
@@ -132,11 +135,13 @@ bool WeightIndexLanes(int point, int32_t x, int32_t step, int32_t y, int n[4]);
 bool WeightIndexRow(int point, int32_t x, int32_t step, int count, int32_t y, int* n);
 
 // StoreReal(dx * falloff[n + 1]) and StoreReal(dy * falloff[n + 1]) of point i, as doubles.
-inline double PointVx(int point, int n) {
-  return pair_weight_detail::Vx[static_cast<size_t>(point) * 200 + static_cast<size_t>(n)];
+// PointPulls(i) points at point i's pairs: [2 * n] its vx, [2 * n + 1] its vy.
+inline const double* PointPulls(int point) {
+  return pair_weight_detail::Pulls.data() + static_cast<size_t>(point) * 400;
 }
-inline double PointVy(int point, int n) {
-  return pair_weight_detail::Vy[static_cast<size_t>(point) * 200 + static_cast<size_t>(n)];
-}
+inline double PointVx(int point, int n) { return PointPulls(point)[2 * n]; }
+inline double PointVy(int point, int n) { return PointPulls(point)[2 * n + 1]; }
 // falloff[n + 1] as a double (stored reals fit a double exactly).
 inline double WeightOf(int n) { return pair_weight_detail::Weights[static_cast<size_t>(n)]; }
+// WeightOf(n) and its magnitude side by side.
+inline const double* WeightPair(int n) { return pair_weight_detail::WeightPairs.data() + 2 * n; }

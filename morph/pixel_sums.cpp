@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 #include "morph/estimate.h"
 #include "morph/morph_input.h"
@@ -35,12 +36,9 @@ long double ExactWeightSum(const MorphInput& in, int32_t x, int32_t y) {
 void BuildRowSums(const MorphInput& in, int row, PixelSum* out, SumsScratch& s) {
   const int width = std::max(in.frameWidth, 0);
   const size_t w = static_cast<size_t>(width);
-  s.sumVx.assign(w, 0.0);
-  s.sumVy.assign(w, 0.0);
-  s.weight.assign(w, 0.0);
-  s.weightMagnitude.assign(w, 0.0);
-  s.magnitude.assign(w, 0.0);
-  s.terms.assign(w, 0);
+  s.columns.assign(w, SumsColumn{});
+  SumsColumn* columns = s.columns.data();
+  const __m128d sign = _mm_set1_pd(-0.0);
   const int scale = in.sourceScale;
   const int32_t y = scale * row;
   for (int i = 1; i <= in.pointCount && i <= MaxPoints; ++i) {
@@ -56,40 +54,44 @@ void BuildRowSums(const MorphInput& in, int row, PixelSum* out, SumsScratch& s) 
     if (!WeightIndexRow(i, scale * first, scale, count, y, lanes)) {
       for (int j = 0; j < count; ++j) lanes[j] = WeightIndex(i, scale * (first + j), y);
     }
-    for (int j = 0, col = first; j < count; ++j, ++col) {
-      const int n = lanes[j] == -2 ? ExactWeightIndex(i, scale * col, y) : lanes[j];
+    const double* pulls = PointPulls(i);
+    SumsColumn* column = columns + (first - 1);
+    for (int j = 0; j < count; ++j, ++column) {
+      const int n = lanes[j] == -2 ? ExactWeightIndex(i, scale * (first + j), y) : lanes[j];
       if (n < 0) continue;
-      const size_t c = static_cast<size_t>(col) - 1;
-      const double vx = PointVx(i, n), vy = PointVy(i, n), wt = WeightOf(n);
-      s.sumVx[c] += vx;
-      s.sumVy[c] += vy;
-      s.weight[c] += wt;
-      s.weightMagnitude[c] += std::fabs(wt);
-      s.magnitude[c] += std::fabs(vx) + std::fabs(vy);
-      ++s.terms[c];
+      // vx and vy, W and |W|, |vx| and |vy|: each pair in its own order, as one at a time.
+      const __m128d v = _mm_loadu_pd(pulls + 2 * n);
+      _mm_storeu_pd(&column->sumVx, _mm_add_pd(_mm_loadu_pd(&column->sumVx), v));
+      _mm_storeu_pd(&column->weight, _mm_add_pd(_mm_loadu_pd(&column->weight), _mm_loadu_pd(WeightPair(n))));
+      _mm_storeu_pd(&column->magnitudeX, _mm_add_pd(_mm_loadu_pd(&column->magnitudeX), _mm_andnot_pd(sign, v)));
+      ++column->terms;
     }
   }
   for (size_t c = 0; c < w; ++c) {
     PixelSum& p = out[c];
     p = PixelSum{};
-    if (s.terms[c] == 0) continue;
-    const double m = s.terms[c];
-    const double eW = (m + 1) * s.weightMagnitude[c] * Step + Tiny;
+    const SumsColumn& sum = columns[c];
+    if (sum.terms == 0) continue;
+    const double m = sum.terms;
+    // The magnitude bounds the chain's errors; summed apart, |vx| and |vy| stay within
+    // rounding of their sum along it, far inside the bound's factor of 8.
+    const double magnitude = sum.magnitudeX + sum.magnitudeY;
+    const double eW = (m + 1) * sum.weightMagnitude * Step + Tiny;
     double relative = 0;
     double f = 1;
-    if (s.weight[c] - eW > 0.005) {
-      f = 1 / s.weight[c];
-      relative = eW / (s.weight[c] - eW) + Step;
-    } else if (!(s.weight[c] + eW <= 0.005)) {
+    if (sum.weight - eW > 0.005) {
+      f = 1 / sum.weight;
+      relative = eW / (sum.weight - eW) + Step;
+    } else if (!(sum.weight + eW <= 0.005)) {
       // Too close to the threshold to tell: W by the stored steps.
       const Real exact = ExactWeightSum(in, scale * (static_cast<int32_t>(c) + 1), y);
       if (exact > 0.005L) f = static_cast<double>(StoreReal(1.0L / exact));
     }
     // Normalised here once for all frames: F * (S * f) differs from (F * S) * f by one more
     // double rounding, far inside the bound.
-    p.sumVx = s.sumVx[c] * f;
-    p.sumVy = s.sumVy[c] * f;
-    const double bound = EstimateErrorBound(m, f * s.magnitude[c]) + 2 * relative * f * s.magnitude[c];
+    p.sumVx = sum.sumVx * f;
+    p.sumVy = sum.sumVy * f;
+    const double bound = EstimateErrorBound(m, f * magnitude) + 2 * relative * f * magnitude;
     // |F| <= 1, so sums within 2^30 keep every estimate where adding and taking away
     // 1.5 * 2^52 rounds it to an integer, and the integer within 32 bits.
     const bool representable = std::fabs(p.sumVx) < 0x1p30 && std::fabs(p.sumVy) < 0x1p30;

@@ -20,10 +20,17 @@ struct PixelSum {
 
 struct MorphInput;
 
+// What BuildRowSums adds up for one column, each pair side by side so that it adds as one.
+struct SumsColumn {
+  double sumVx, sumVy;
+  double weight, weightMagnitude;
+  double magnitudeX, magnitudeY;  // the sums of |vx| and of |vy|
+  uint32_t terms;
+};
+
 // What BuildRowSums works in; one per thread.
 struct SumsScratch {
-  std::vector<double> sumVx, sumVy, weight, weightMagnitude, magnitude;
-  std::vector<uint32_t> terms;
+  std::vector<SumsColumn> columns;
   std::vector<int> weightIndex;  // of one point along the row
 };
 

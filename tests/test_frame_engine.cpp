@@ -154,3 +154,52 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"a divisor that leaves a rest", 44, 31, 3, 4, true, 0, 1}));
 
 }  // namespace
+
+namespace {
+
+struct ColourCase {
+  const char* what;
+  long double t, startBlend, endBlend;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.what; }
+
+class ColourTable : public ::testing::TestWithParam<ColourCase> {};
+
+// Every pair of channels, so that each lane of the table's fill and its way back to the
+// stored steps is checked against the plain mix.
+TEST_P(ColourTable, HoldsTheRoundedMixOfEveryPair) {
+  const ColourCase& c = GetParam();
+  MorphInput in;
+  in.pointCount = 0;
+  in.startBlend = reference::StoreReal(c.startBlend);
+  in.endBlend = reference::StoreReal(c.endBlend);
+  const long double t = reference::StoreReal(c.t);
+  long double a = 0, b = 1;
+  if (t >= in.endBlend) {
+    a = 1;
+    b = 0;
+  } else if (t > in.startBlend) {
+    a = reference::StoreReal((t - in.startBlend) / (in.endBlend - in.startBlend));
+    b = reference::StoreReal(1.0L - a);
+  }
+  FrameTimes times;
+  PrepareFrameTimes(in, t, 1, times);
+  for (int s = 0; s < 256; ++s) {
+    for (int e = 0; e < 256; ++e) {
+      const int64_t want = reference::RoundEven(static_cast<long double>(s) * b + static_cast<long double>(e) * a);
+      ASSERT_EQ(times.colour[static_cast<size_t>(s * 256 + e)], want) << "start " << s << ", end " << e;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColourTable,
+    ::testing::Values(ColourCase{"before the blend window", 0.1L, 0.25L, 0.75L},
+                      ColourCase{"after it", 0.9L, 0.25L, 0.75L},
+                      ColourCase{"halves on every odd sum", 0.5L, 0.25L, 0.75L},
+                      ColourCase{"a third", 1.0L / 3, 0.0L, 1.0L},
+                      ColourCase{"just inside the window", 0.2500001L, 0.25L, 0.75L},
+                      ColourCase{"just before its end", 0.7499999L, 0.25L, 0.75L}));
+
+}  // namespace
