@@ -54,7 +54,7 @@ void BM_Export(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<FrameSink> sink = kind == Sink::Gif    ? MakeGifSink(target, 100, error)
                                       : kind == Sink::Sheet ? MakeSheetSink(target, 1, n, width, height, error)
-                                                            : MakeVideoSink(*video, target, width, height, 10, error);
+                                                            : MakeVideoSink(*video, target, width, height, n, VideoTiming{10, 0, false}, error);
     if (!sink) {
       state.SkipWithError(error.c_str());
       return;
