@@ -3,6 +3,8 @@
 
 #include <vips/vips.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -116,19 +118,44 @@ DecoderHold HoldOf(VipsImage* header, std::string_view loader) {
   const auto starts = [&](std::string_view name) { return loader.substr(0, name.size()) == name; };
   // A progressive JPEG keeps every DCT coefficient, two bytes a sample, at the full size
   // however far it is shrunk on load.
-  if (starts("jpegload")) return Interlaced(header) ? DecoderHold{bands * 2, "progressive JPEG"} : DecoderHold{0, ""};
-  if (starts("pngload")) return Interlaced(header) ? DecoderHold{bands * sample, "interlaced PNG"} : DecoderHold{0, ""};
+  if (starts("jpegload")) return Interlaced(header) ? DecoderHold{bands * 2, "a progressive JPEG"} : DecoderHold{0, ""};
+  if (starts("pngload")) return Interlaced(header) ? DecoderHold{bands * sample, "an interlaced PNG"} : DecoderHold{0, ""};
   // Each frame is drawn whole onto the canvas, and the frame before is kept to draw on.
-  if (starts("gifload")) return {8, "GIF"};
+  if (starts("gifload")) return {8, "a GIF"};
   // A lossless WebP is decoded whole, four bytes a pixel, before it is scaled.
-  if (starts("webpload")) return {4, "WebP"};
+  if (starts("webpload")) return {4, "a WebP"};
   // One strip or tile may hold the whole picture.
-  if (starts("tiffload")) return {bands * sample, "TIFF"};
-  if (starts("magickload")) return {4, "bitmap"};
-  return {bands * sample, "picture of this format"};
+  if (starts("tiffload")) return {bands * sample, "a TIFF"};
+  if (starts("magickload")) return {4, "a bitmap"};
+  return {bands * sample, "a picture of this format"};
 }
 
 std::string Millions(double pixels) { return std::to_string(static_cast<long long>(pixels / 1e6)); }
+
+// Up to the height in the information header.
+constexpr int BitmapHeaderBytes = 26;
+
+int32_t LittleEndian32(const uint8_t* at) {
+  return static_cast<int32_t>(static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                              static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24);
+}
+
+std::string BitmapRefusal(double width, double height) {
+  return "is " + std::to_string(static_cast<long long>(width)) + " x " + std::to_string(static_cast<long long>(height)) +
+         " pixels; bitmaps of more than " + Millions(MagickMaxPixels) + " million pixels are not read";
+}
+
+// ImageMagick sets up its whole pixel store before it looks at the pixels, so the size its
+// header claims is judged first. An old core header (12 bytes) has 16-bit sizes, too small to
+// matter.
+bool BitmapSizeAcceptable(const uint8_t* head, size_t size, std::string& reason) {
+  if (size < BitmapHeaderBytes || LittleEndian32(head + 14) < 40) return true;
+  const double width = std::abs(static_cast<double>(LittleEndian32(head + 18)));
+  const double height = std::abs(static_cast<double>(LittleEndian32(head + 22)));
+  if (width * height <= MagickMaxPixels) return true;
+  reason = BitmapRefusal(width, height);
+  return false;
+}
 
 // The header alone tells the size; false with the reason when reading the picture would take
 // more memory or time than the run has.
@@ -145,11 +172,11 @@ bool SizeAcceptable(VipsImage* header, std::string& reason) {
     return false;
   }
   if (std::string_view(loaderName).substr(0, 10) == "magickload" && pixels > MagickMaxPixels) {
-    reason = size + "bitmaps of more than " + Millions(MagickMaxPixels) + " million pixels are not read";
+    reason = BitmapRefusal(width, height);
     return false;
   }
   if (hold.bytesPerPixel * pixels > DecoderBytes) {
-    reason = size + "a " + hold.kind + " is decoded whole, and one of more than " +
+    reason = size + hold.kind + " is decoded whole, and one of more than " +
              Millions(DecoderBytes / hold.bytesPerPixel) + " million pixels would not fit in the " +
              std::to_string(static_cast<int>(MemoryBudgetMB)) + " MB this tool reads within";
     return false;
@@ -313,8 +340,9 @@ bool LoadFittedPicture(const std::string& path, int width, int height, FitMode f
     return false;
   }
   unsigned char* head = nullptr;
-  const gint64 headSize = vips_source_sniff_at_most(source.get(), &head, 2);
+  const gint64 headSize = vips_source_sniff_at_most(source.get(), &head, BitmapHeaderBytes);
   if (headSize > 0 && LooksLikeBitmap(head, static_cast<size_t>(headSize))) {
+    if (!BitmapSizeAcceptable(head, static_cast<size_t>(headSize), reason)) return false;
     const BitmapLoaderGate gate(true);
     return LoadBitmap("bmp:" + file.DescriptorName(), width, height, fit, rgb, reason);
   }
@@ -332,6 +360,7 @@ bool LoadFittedPictureFromMemory(const uint8_t* data, size_t size, int width, in
   }
   if (!bitmap) return LoadFromSource(source.get(), width, height, fit, rgb, reason);
   // Bitmaps have no source loader of their own; they are read from the bytes.
+  if (!BitmapSizeAcceptable(data, size, reason)) return false;
   VipsImage* image = nullptr;
   if (vips_magickload_buffer(const_cast<uint8_t*>(data), size, &image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) != 0) {
     reason = "cannot be read: " + TakeVipsError();
