@@ -265,6 +265,13 @@ Bytes Bmp24(int width, int height) {
   return b;
 }
 
+// Bytes after the end its header gives: ImageMagick refuses such a bitmap, and lost memory
+// doing so.
+Bytes Grown(Bytes b, size_t extra) {
+  b.resize(b.size() + extra, 0);
+  return b;
+}
+
 class ImportHostile : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("test_import_hostile"), 0); }
@@ -311,6 +318,7 @@ TEST_F(ImportHostile, BombsAreReadWithinTheMemoryBudgetOrRefused) {
       {"runs.bmp", Rle8Bmp(8000, 8000), nullptr},
       {"plain.bmp", Bmp24(6000, 6000), nullptr},
       {"empty.bmp", Rle8Bmp(30000, 30000, false), "bitmaps of more than 128 million pixels"},
+      {"long.bmp", Grown(Bmp24(40, 30), 64), "is not a whole bitmap: its header says 3654 bytes, the file has 3718"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -147,9 +147,17 @@ std::string BitmapRefusal(double width, double height) {
 
 // ImageMagick sets up its whole pixel store before it looks at the pixels, so the size its
 // header claims is judged first. An old core header (12 bytes) has 16-bit sizes, too small to
-// matter.
-bool BitmapSizeAcceptable(const uint8_t* head, size_t size, std::string& reason) {
-  if (size < BitmapHeaderBytes || LittleEndian32(head + 14) < 40) return true;
+// matter. A file length in the header that is not the file's own ImageMagick refuses too, but
+// loses memory doing so: that refusal is made here.
+bool BitmapSizeAcceptable(const uint8_t* head, size_t size, uint64_t fileSize, std::string& reason) {
+  if (size < BitmapHeaderBytes) return true;
+  const uint32_t claimed = static_cast<uint32_t>(LittleEndian32(head + 2));
+  if (claimed != 0 && claimed != fileSize) {
+    reason = "is not a whole bitmap: its header says " + std::to_string(claimed) + " bytes, the file has " +
+             std::to_string(fileSize);
+    return false;
+  }
+  if (LittleEndian32(head + 14) < 40) return true;
   const double width = std::abs(static_cast<double>(LittleEndian32(head + 18)));
   const double height = std::abs(static_cast<double>(LittleEndian32(head + 22)));
   if (width * height <= MagickMaxPixels) return true;
@@ -342,7 +350,7 @@ bool LoadFittedPicture(const std::string& path, int width, int height, FitMode f
   unsigned char* head = nullptr;
   const gint64 headSize = vips_source_sniff_at_most(source.get(), &head, BitmapHeaderBytes);
   if (headSize > 0 && LooksLikeBitmap(head, static_cast<size_t>(headSize))) {
-    if (!BitmapSizeAcceptable(head, static_cast<size_t>(headSize), reason)) return false;
+    if (!BitmapSizeAcceptable(head, static_cast<size_t>(headSize), file.Size(), reason)) return false;
     const BitmapLoaderGate gate(true);
     return LoadBitmap("bmp:" + file.DescriptorName(), width, height, fit, rgb, reason);
   }
@@ -360,7 +368,7 @@ bool LoadFittedPictureFromMemory(const uint8_t* data, size_t size, int width, in
   }
   if (!bitmap) return LoadFromSource(source.get(), width, height, fit, rgb, reason);
   // Bitmaps have no source loader of their own; they are read from the bytes.
-  if (!BitmapSizeAcceptable(data, size, reason)) return false;
+  if (!BitmapSizeAcceptable(data, size, size, reason)) return false;
   VipsImage* image = nullptr;
   if (vips_magickload_buffer(const_cast<uint8_t*>(data), size, &image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) != 0) {
     reason = "cannot be read: " + TakeVipsError();
