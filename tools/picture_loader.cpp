@@ -147,12 +147,12 @@ std::string BitmapRefusal(double width, double height) {
 
 // ImageMagick sets up its whole pixel store before it looks at the pixels, so the size its
 // header claims is judged first. An old core header (12 bytes) has 16-bit sizes, too small to
-// matter. A file length in the header that is not the file's own ImageMagick refuses too, but
-// loses memory doing so: that refusal is made here.
+// matter. A file length in the header that is not the file's own (0 included) ImageMagick
+// refuses too, but loses memory doing so: that refusal is made here.
 bool BitmapSizeAcceptable(const uint8_t* head, size_t size, uint64_t fileSize, std::string& reason) {
   if (size < BitmapHeaderBytes) return true;
   const uint32_t claimed = static_cast<uint32_t>(LittleEndian32(head + 2));
-  if (claimed != 0 && claimed != fileSize) {
+  if (claimed != fileSize) {
     reason = "is not a whole bitmap: its header says " + std::to_string(claimed) + " bytes, the file has " +
              std::to_string(fileSize);
     return false;
