@@ -317,7 +317,7 @@ TEST_F(ImportHostile, BombsAreReadWithinTheMemoryBudgetOrRefused) {
       {"lossless.webp", LargeWebp(), "a WebP is decoded whole"},
       {"runs.bmp", Rle8Bmp(8000, 8000), nullptr},
       {"plain.bmp", Bmp24(6000, 6000), nullptr},
-      {"empty.bmp", Rle8Bmp(30000, 30000, false), "bitmaps of more than 128 million pixels"},
+      {"empty.bmp", Rle8Bmp(30000, 30000, false), "bitmaps of more than 64 million pixels"},
       {"long.bmp", Grown(Bmp24(40, 30), 64), "is not a whole bitmap: its header says 3654 bytes, the file has 3718"},
   };
   for (const Case& c : cases) {

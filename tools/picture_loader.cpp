@@ -82,14 +82,16 @@ class BitmapLoaderGate {
 };
 
 // ImageMagick keeps a picture's pixels at 8 bytes each; past its memory it spills them into
-// the run's own temporary folder, which every exit removes. The area bounds that spill.
-constexpr double MagickMaxPixels = 128e6;
+// the run's own temporary folder, which every exit removes. Its bitmap reader holds the file's
+// pixels too, up to 4 bytes each, which bounds the picture: 64 million pixels (8000 x 8000).
+constexpr double MagickMaxPixels = 64e6;
 
 void BoundImageMagick() {
   SetLibrarySetting("MAGICK_MEMORY_LIMIT", "128MiB");
   SetLibrarySetting("MAGICK_MAP_LIMIT", "128MiB");
   SetLibrarySetting("MAGICK_DISK_LIMIT", "1GiB");
-  SetLibrarySetting("MAGICK_AREA_LIMIT", "128MP");
+  // Behind the tool's own check of the header, with room to spare.
+  SetLibrarySetting("MAGICK_AREA_LIMIT", "72MP");
   SetLibrarySetting("MAGICK_WIDTH_LIMIT", "32000");
   SetLibrarySetting("MAGICK_HEIGHT_LIMIT", "32000");
   SetLibrarySetting("MAGICK_THREAD_LIMIT", "2");
