@@ -93,13 +93,14 @@ void PngChunk(Bytes& b, const char* type, const uint8_t* data, size_t size) {
   PutBe(b, static_cast<uint32_t>(crc), 4);
 }
 
-// A whole, valid Adam7-interlaced PNG of 16-bit RGBA, all zeros: an interlaced PNG cannot be
-// read row by row, so a decoder holds it whole, 8 bytes a pixel.
-Bytes InterlacedPng(uint32_t width, uint32_t height) {
+// A whole, valid PNG of 16-bit RGBA, all zeros. An Adam7-interlaced one cannot be read row by
+// row, so a decoder holds it whole, 8 bytes a pixel; a plain one streams.
+Bytes Png16(uint32_t width, uint32_t height, bool interlaced) {
   static const int Passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-  uint64_t raw = 0;
+  uint64_t raw = interlaced ? 0 : height * (1 + uint64_t{width} * 8);
   for (const auto& p : Passes) {
+    if (!interlaced) break;
     const uint64_t columns = width > static_cast<uint32_t>(p[0]) ? (width - p[0] + p[2] - 1) / p[2] : 0;
     const uint64_t rows = height > static_cast<uint32_t>(p[1]) ? (height - p[1] + p[3] - 1) / p[3] : 0;
     if (columns > 0 && rows > 0) raw += rows * (1 + columns * 8);
@@ -108,7 +109,7 @@ Bytes InterlacedPng(uint32_t width, uint32_t height) {
   Bytes header;
   PutBe(header, width, 4);
   PutBe(header, height, 4);
-  header.insert(header.end(), {16, 6, 0, 0, 1});
+  header.insert(header.end(), {16, 6, 0, 0, static_cast<uint8_t>(interlaced ? 1 : 0)});
   PngChunk(b, "IHDR", header.data(), header.size());
   const Bytes packed = ZlibOfZeros(raw);
   for (size_t at = 0; at < packed.size(); at += 1 << 20)
@@ -311,7 +312,8 @@ TEST_F(ImportHostile, BombsAreReadWithinTheMemoryBudgetOrRefused) {
   const std::vector<Case> cases = {
       {"cmyk.jpg", ProgressiveJpeg(true), "a progressive JPEG is decoded whole"},
       {"ycc444.jpg", ProgressiveJpeg(false), "a progressive JPEG is decoded whole"},
-      {"interlaced.png", InterlacedPng(19999, 19999), "an interlaced PNG is decoded whole"},
+      {"interlaced.png", Png16(19999, 19999, true), "an interlaced PNG is decoded whole"},
+      {"rows.png", Png16(19999, 19999, false), nullptr},
       {"strip.tif", OneStripTiff(19999, 19999), "a TIFF is decoded whole"},
       {"screen.gif", LargeGif(), "a GIF is decoded whole"},
       {"lossless.webp", LargeWebp(), "a WebP is decoded whole"},
