@@ -6,7 +6,8 @@
 #include <string>
 
 // Makes the folder in TMPDIR (or /tmp) and points TMPDIR and MAGICK_TEMPORARY_PATH at it;
-// false with the reason when it cannot be made. Once is enough; later calls do nothing.
+// false with the reason when it cannot be made, and then the environment is left as it was.
+// Once is enough; later calls do nothing.
 bool ConfineLibraryTemporaries(std::string& error);
 // Sets a variable a library reads, overriding what the caller's environment says.
 void SetLibrarySetting(const char* name, const std::string& value);

@@ -368,6 +368,19 @@ TEST_F(ImportHostile, BitmapTemporariesNeverOutliveTheRun) {
     EXPECT_EQ(r.exitCode, 128 + signalNumber) << r.err;
     EXPECT_EQ(TemporariesLeft(), std::vector<std::string>{});
   }
+  // Where no folder of the run's own can be made, ImageMagick gets no disk: a bitmap larger
+  // than its memory is refused, a small one still read.
+  const fs::path kept = tmp_;
+  tmp_ = dir_ / "gone";
+  WriteFile(dir_ / "small.bmp", Bmp24(64, 48));
+  r = Import({"small.bmp", "runs.bmp", "-o", "out", "--force", "--quiet"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "qvelor-import: runs.bmp: cannot be read: magick2vips: libMagick error: cache resources exhausted\n");
+  r = Import({"small.bmp", "small.bmp", "-o", "out", "--force", "--quiet"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  tmp_ = kept;
+  EXPECT_FALSE(fs::exists(dir_ / "gone"));
+  EXPECT_EQ(TemporariesLeft(), std::vector<std::string>{});
 }
 
 // Only the tool's own options are read from its command line, never a library's from a name.

@@ -3,6 +3,7 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -291,7 +292,10 @@ bool LoadBitmap(const std::string& name, int width, int height, FitMode fit, std
                 std::string& reason) {
   VipsImage* image = nullptr;
   if (vips_magickload(name.c_str(), &image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) != 0) {
-    reason = "cannot be read: " + TakeVipsError();
+    // ImageMagick's message ends in the descriptor's name and its own source line.
+    std::string text = TakeVipsError();
+    text.resize(std::min(text.size(), text.find(" `")));
+    reason = "cannot be read: " + text;
     return false;
   }
   return FitLoaded(image, width, height, fit, rgb, reason);
@@ -316,8 +320,12 @@ std::string OpenFault(InputFileFault fault, int errnoValue) {
 bool StartPictureLoader(const char* programName, std::string& error) {
   static bool started = false;
   if (started) return true;
-  if (!ConfineLibraryTemporaries(error)) return false;
+  std::string noFolder;
+  const bool confined = ConfineLibraryTemporaries(noFolder);
   BoundImageMagick();
+  // Without a folder of its own ImageMagick gets no disk at all: a bitmap too large for its
+  // memory is refused rather than leave its pixels where no exit removes them.
+  if (!confined) SetLibrarySetting("MAGICK_DISK_LIMIT", "0");
   if (VIPS_INIT(programName) != 0) {
     error = "the picture library cannot be started: " + TakeVipsError();
     return false;
