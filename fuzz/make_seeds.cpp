@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <vips/vips.h>
+
 #include "app/app_state.h"
 #include "files/bmp_file.h"
 #include "files/project_file.h"
@@ -203,6 +205,50 @@ std::string SmallPng(const fs::path& scratch) {
   return png;
 }
 
+// A picture in one of the formats libvips writes, as its writer makes it: suffix and options
+// in libvips' own notation, which only this generator ever parses.
+std::string VipsSeed(const char* format) {
+  const int width = 12, height = 9, bands = 3;
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * bands);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37 + i / 5);
+  VipsImage* image = vips_image_new_from_memory(pixels.data(), pixels.size(), width, height, bands, VIPS_FORMAT_UCHAR);
+  image->Type = VIPS_INTERPRETATION_sRGB;
+  void* buffer = nullptr;
+  size_t size = 0;
+  const int failed = vips_image_write_to_buffer(image, format, &buffer, &size, nullptr);
+  g_object_unref(image);
+  if (failed != 0) {
+    std::fprintf(stderr, "qv_fuzz_seeds: libvips cannot write %s: %s\n", format, vips_error_buffer());
+    Failed = true;
+    return "";
+  }
+  std::string bytes(static_cast<const char*>(buffer), size);
+  g_free(buffer);
+  return bytes;
+}
+
+// JPEG (baseline and progressive), WebP (lossy and lossless), TIFF and GIF: each decoder the
+// tool opens, so that the fuzzer starts inside every one of them.
+void OtherFormatSeeds(const fs::path& folder) {
+  static const bool started = VIPS_INIT("qv_fuzz_seeds") == 0;
+  if (!started) {
+    std::fprintf(stderr, "qv_fuzz_seeds: libvips does not start\n");
+    Failed = true;
+    return;
+  }
+  const struct {
+    const char* file;
+    char fit;
+    const char* format;
+  } seeds[] = {{"jpeg.bin", '\x23', ".jpg[strip]"},
+               {"jpeg-progressive.bin", '\x91', ".jpg[interlace,strip]"},
+               {"webp.bin", '\x23', ".webp[strip]"},
+               {"webp-lossless.bin", '\x91', ".webp[lossless,strip]"},
+               {"tiff.bin", '\x23', ".tif[compression=deflate]"},
+               {"gif.bin", '\x91', ".gif"}};
+  for (const auto& seed : seeds) Write(folder / seed.file, std::string(1, seed.fit) + VipsSeed(seed.format));
+}
+
 // Bit 7 pads instead of cropping; the low bits choose the size fitted to.
 void ImportSeeds(const fs::path& folder) {
   const std::string png = SmallPng(folder / "scratch.png");
@@ -216,7 +262,11 @@ void ImportSeeds(const fs::path& folder) {
   BmpSeed("D:\\SCRATCH.BMP", 12, 5);
   Write(folder / "bmp-crop.bin", std::string(1, '\x13') + ReadBack(folder / "SCRATCH.BMP"));
   fs::remove(folder / "SCRATCH.BMP");
+  OtherFormatSeeds(folder);
 }
+
+// The file-path loader reads the same inputs as the one from memory.
+void ImportFileSeeds(const fs::path& folder) { ImportSeeds(folder); }
 
 // ---- Command lines: arguments joined by NUL, usable lines and refused ones ----------------
 
@@ -293,7 +343,7 @@ int main(int argc, char** argv) {
     void (*write)(const fs::path&);
   } targets[] = {{"bmp", BmpSeeds},         {"project", ProjectSeeds},       {"script", ScriptSeeds},
                  {"help", HelpSeeds},       {"dos_paths", DosPathSeeds},     {"selector", SelectorSeeds},
-                 {"import", ImportSeeds},   {"render_options", RenderOptionsSeeds},
+                 {"import", ImportSeeds},   {"import_file", ImportFileSeeds}, {"render_options", RenderOptionsSeeds},
                  {"import_options", ImportOptionsSeeds}, {"settings", SettingsSeeds},
                  {"owner_record", OwnerRecordSeeds}, {"suggest", SuggestSeeds}};
   for (const Target& t : targets) {

@@ -28,6 +28,8 @@ set(QV_PLATFORM_SOURCES
   platform/input/keyboard_sound.cpp
   platform/input/mouse.cpp
   platform/file_identity.cpp
+  platform/input_file.cpp
+  platform/library_environment.cpp
   platform/loadable_module.cpp
   platform/memory_pages.cpp
   platform/platform_init.cpp

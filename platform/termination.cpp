@@ -8,6 +8,7 @@
 
 #include "platform/dos/staged_files.h"
 #include "platform/end_program.h"
+#include "platform/library_environment.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ extern "C" void NoteSignal(int signalNumber) { Requested = signalNumber; }
 
 extern "C" void EndAtOnce(int signalNumber) {
   AbandonAllStagedFromSignal();
+  RemoveLibraryTemporaries();
   _exit(128 + signalNumber);
 }
 

@@ -33,12 +33,17 @@ run_target() {
   mkdir -p "$dir/corpus" "$dir/tmp" "$dir/artifacts"
   cp -r "fuzz/corpus/$name/." "$dir/corpus/" 2>/dev/null || true
   # A command line or a record is short; a picture is not: a 640 x 480 bitmap is 900 KB.
-  local max_len=4096
-  case "$name" in bmp | import) max_len=1048576 ;; esac
+  # The importer's loaders are held to the tool's memory budget: a decompression bomb that
+  # gets past it is a finding.
+  # AddressSanitizer's quarantine of freed memory (256 MB by default) would count against that
+  # budget, so those targets keep a smaller one.
+  local max_len=4096 limits=() asan=abort_on_error=1:detect_leaks=1
+  case "$name" in bmp | import | import_file) max_len=1048576 ;; esac
+  case "$name" in import | import_file) limits=(-rss_limit_mb=512) asan="$asan:quarantine_size_mb=32" ;; esac
   local inputs=("$dir/corpus")
   [ -d "fuzz/regressions/$name" ] && inputs+=("fuzz/regressions/$name")
-  if TMPDIR="$dir/tmp" ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-     "$binary" -max_total_time="$seconds" -timeout=25 -max_len="$max_len" -print_final_stats=1 \
+  if TMPDIR="$dir/tmp" ASAN_OPTIONS="$asan" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+     "$binary" -max_total_time="$seconds" -timeout=25 -max_len="$max_len" "${limits[@]}" -print_final_stats=1 \
        -artifact_prefix="$dir/artifacts/" "${inputs[@]}" >"$dir/log" 2>&1; then
     echo "fuzz $name: $(grep -E '^stat::number_of_executed_units' "$dir/log" | awk '{print $2}') runs, no finding" >&2
     return 0

@@ -50,11 +50,15 @@ const char* ImportUsage() {
   return "usage: qvelor-import START_IMAGE END_IMAGE [-o DIR] [--size WxH]\n"
          "                     [--fit crop|pad|face] [--names A,B] [--project NAME.QVX]\n"
          "                     [--points faces|features|auto] [--model FILE] [--force] [--quiet]\n"
+         "       qvelor-import [OPTIONS] -- START_IMAGE END_IMAGE\n"
          "\n"
          "Brings two pictures of any common format (JPEG, PNG, WebP, TIFF, the first frame of\n"
          "a GIF, BMP of any depth) into the form Quintavelorn admits: two 24-bit bitmaps of\n"
          "one size, its width a multiple of 4 and at most 640, at most 480 rows. The EXIF\n"
-         "orientation is honoured and transparency is put on black.\n"
+         "orientation is honoured and transparency is put on black. A picture's name is only\n"
+         "its name: photo[1] is the file of that name. Pictures whose decoding would take\n"
+         "more than 512 MB of memory (a progressive JPEG, interlaced PNG, TIFF, WebP, GIF or\n"
+         "bitmap of too many pixels) are refused.\n"
          "\n"
          "  -o DIR          folder for the written files (default: the current folder);\n"
          "                  made when it is not there\n"
@@ -84,6 +88,7 @@ const char* ImportUsage() {
          "  --quiet         do not name the written files\n"
          "  --help          this text\n"
          "  --version       the version of Quintavelorn this tool belongs to\n"
+         "  --              what follows are the two pictures, even a name beginning with -\n"
          "\n"
          "QVELOR_LANG=en gives the program qvelor its English texts and help; this tool's\n"
          "messages are English whatever it says.\n"
@@ -96,9 +101,15 @@ const char* ImportUsage() {
 
 bool ParseImportOptions(int argc, char** argv, ImportOptions& options, std::string& error) {
   std::vector<std::string> pictures;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+    if (optionsEnded) {
+      pictures.push_back(arg);
+    } else if (arg == "--") {
+      // What follows are pictures, whatever they begin with.
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;

@@ -55,11 +55,6 @@ int PlanOutputs(const ImportOptions& options, const std::string& dosFolder, std:
 }
 
 int LoadPicture(const std::string& path, int width, int height, FitMode fit, std::vector<uint8_t>& rgb) {
-  std::error_code code;
-  if (fs::is_directory(path, code)) return Refuse(PrintableHostName(path) + ": is a folder");
-  if (!fs::exists(path, code)) return Refuse(PrintableHostName(path) + ": no such file");
-  // A pipe with no writer would wait for ever, a device give endless bytes.
-  if (!fs::is_regular_file(path, code)) return Refuse(PrintableHostName(path) + ": is not a regular file");
   std::string reason;
   if (!LoadFittedPicture(path, width, height, fit, rgb, reason))
     return Refuse(PrintableHostName(path) + ": " + PrintableHostName(reason));
