@@ -68,6 +68,10 @@ void XmsPrepare(uint32_t length, uint32_t offset) {
   if (Block && InsideBlock(length, offset)) PreparePages(Block + offset, length);
 }
 
+void XmsPreferLargePages(uint32_t length, uint32_t offset) {
+  if (Block && InsideBlock(length, offset)) PreferLargePages(Block + offset, length);
+}
+
 bool XmsRelease() {
   if (!Block) return false;
   UnmapPages(Block, BlockBytes);

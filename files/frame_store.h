@@ -11,6 +11,8 @@ bool XmsRead(uint32_t length, uint32_t offset, void* buffer);
 bool XmsWrite(uint32_t length, const void* buffer, uint32_t offset);
 // Makes the bytes at offset present ahead of a write that is to come; what they hold stays.
 void XmsPrepare(uint32_t length, uint32_t offset);
+// The bytes at offset are all to be written soon: the host may give them large pages.
+void XmsPreferLargePages(uint32_t length, uint32_t offset);
 bool XmsRelease();
 // The reserved block itself, for the engine's bulk reads; nullptr before XmsReserve.
 const uint8_t* XmsBlock();
