@@ -14,6 +14,9 @@ void XmsPrepare(uint32_t length, uint32_t offset);
 // The bytes at offset are all to be written soon: the host may give them large pages.
 void XmsPreferLargePages(uint32_t length, uint32_t offset);
 bool XmsRelease();
+// The bytes at offset, to be written in place (rows read straight from the screen); nullptr
+// where they lie outside the block.
+uint8_t* XmsSpan(uint32_t length, uint32_t offset);
 // The reserved block itself, for the engine's bulk reads; nullptr before XmsReserve.
 const uint8_t* XmsBlock();
 uint64_t XmsBlockBytes();

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The in-between frames of a computation whose every row's sums are kept: the workers compute
+// whole frames ahead, a frame each, while the calling thread draws them in order, stores what
+// the screen gives back and grows the progress bar, as the screen path does frame by frame.
+#include <functional>
+
+#include "morph/morph_input.h"
+
+// Between EngineBeginSequence and EngineEndSequence, with App's frame counter at the first
+// in-between frame: while goOn() (asked before each frame, on the calling thread), draws and
+// stores frame App.frameCounter and counts it. False, with nothing done, where the sequence
+// does not keep every row's sums; frames computed ahead and not drawn are forgotten.
+bool ComputeFramesAhead(const MorphInput& in, const std::function<bool()>& goOn);
