@@ -53,11 +53,11 @@ void ComputeSequence() {
   }
   const int n = App.frameCount;
   ClearScreen();
-  PrepareFrameStore();
-  StoreKeyFrame(1);
-  DrawProgressOutline();
   const MorphInput in = ProgramMorphInput();
   EngineBeginSequence(in);
+  if (!PrepareStoreForFramesAhead(in)) PrepareFrameStore();
+  StoreKeyFrame(1);
+  DrawProgressOutline();
   App.frameCounter = 2;
   const auto goOn = [n] { return App.frameCounter < n && !KeyPressed(); };
   if (!ComputeFramesAhead(in, goOn)) {

@@ -25,6 +25,8 @@ namespace {
 constexpr int SpareSlots = 3;
 constexpr int BandRows = 4;
 constexpr int Stopped = -1;
+// Rows drawn and read back in one go: a few rows of the widest frame fit the first-level cache.
+constexpr int DrawnRowsAtOnce = 8;
 
 // A thread waits for a frame, or for a slot, by looking again for this long, giving its
 // processor away between looks, before it sleeps: the next frame is usually a moment away.
@@ -61,7 +63,7 @@ bool RowsFitRowBuffer() {
 
 // The frame's first rows that share no pixel with the progress bar and its outline, and are not
 // the last row (whose read-back the row buffer keeps): when they are drawn within their frame
-// changes neither the screen nor the store, so they go as one block.
+// changes neither the screen nor the store, so they go several at a time.
 int RowsBeforeTheBar() {
   const int clear = App.screenHeight - 11 - App.frameOffsetY;
   return std::clamp(clear, 0, App.frameHeight - 1);
@@ -113,6 +115,9 @@ class FramesAhead {
   Slot& SlotOf(int k) { return slots_[static_cast<size_t>((k - first_) % slotCount_)]; }
 
   void Compute(int k, int thread) {
+    // The store's pages for the frame, made here so that the drawing thread does not stop for them.
+    uint32_t stored = 0;
+    if (FrameRowOffset(k - 1, 1, stored)) XmsPrepare(static_cast<uint32_t>(frameBytes_), stored);
     std::unique_ptr<FrameTimes>& times = times_[static_cast<size_t>(thread)];
     if (times == nullptr) times = std::make_unique<FrameTimes>();
     PrepareFrameTimes(in_, FrameTime(k, n_), static_cast<uint16_t>(k - 1), *times);
@@ -175,11 +180,12 @@ class FramesAhead {
                           ? XmsSpan(static_cast<uint32_t>(rowBytes * static_cast<size_t>(block)), offset)
                           : nullptr;
     int row = 1;
-    if (block > 0 && stored != nullptr) {
-      // Read back straight into the store, where the rows lie one after the other as on the screen.
-      WriteScreenBlock(App.frameOffsetX + 1, 1 + App.frameOffsetY, App.frameWidth, block, rows);
-      ReadScreenBlock(App.frameOffsetX + 1, 1 + App.frameOffsetY, App.frameWidth, block, stored);
-      row = block + 1;
+    // Read back straight into the store, where the rows lie one after the other as on the
+    // screen, a few rows at a time: they are read back while they are still in the cache.
+    for (; stored != nullptr && row + DrawnRowsAtOnce - 1 <= block; row += DrawnRowsAtOnce) {
+      const size_t at = static_cast<size_t>(row - 1) * rowBytes;
+      WriteScreenBlock(App.frameOffsetX + 1, row + App.frameOffsetY, App.frameWidth, DrawnRowsAtOnce, rows + at);
+      ReadScreenBlock(App.frameOffsetX + 1, row + App.frameOffsetY, App.frameWidth, DrawnRowsAtOnce, stored + at);
     }
     const int scale = SourceScale();
     for (int r = 1; r <= App.frameHeight; ++r) {
@@ -201,12 +207,24 @@ class FramesAhead {
   std::atomic<bool> stopped_{false};
 };
 
+bool FramesAheadPossible(const MorphInput& in) {
+  return EngineKeepsEveryRowsSums() && RowsFitRowBuffer() && in.frameWidth == App.frameWidth &&
+         in.frameHeight == App.frameHeight && in.frameCount == App.frameCount;
+}
+
 }  // namespace
 
+bool PrepareStoreForFramesAhead(const MorphInput& in) {
+  if (!FramesAheadPossible(in)) return false;
+  const uint64_t first = static_cast<uint64_t>(std::max(App.frameBase, 0));
+  const uint64_t end = std::min<uint64_t>(
+      first + uint64_t{App.frameCount} * static_cast<uint64_t>(std::max(App.frameBytes, 0)), XmsBlockBytes());
+  if (end > first) XmsPreferLargePages(static_cast<uint32_t>(end - first), static_cast<uint32_t>(first));
+  return true;
+}
+
 bool ComputeFramesAhead(const MorphInput& in, const std::function<bool()>& goOn) {
-  if (!EngineKeepsEveryRowsSums() || !RowsFitRowBuffer() || in.frameWidth != App.frameWidth ||
-      in.frameHeight != App.frameHeight || in.frameCount != App.frameCount)
-    return false;
+  if (!FramesAheadPossible(in)) return false;
   FramesAhead frames(in);
   if (!frames.Usable()) return false;
   frames.Run(goOn);

@@ -7,6 +7,11 @@
 
 #include "morph/morph_input.h"
 
+// Between EngineBeginSequence and the first frame stored: where the sequence's in-between
+// frames are to be computed ahead, asks for large pages for the store's frames and returns
+// true, as each worker makes the store's pages of the frame it computes. False, with nothing
+// done, otherwise.
+bool PrepareStoreForFramesAhead(const MorphInput& in);
 // Between EngineBeginSequence and EngineEndSequence, with App's frame counter at the first
 // in-between frame: while goOn() (asked before each frame, on the calling thread), draws and
 // stores frame App.frameCounter and counts it. False, with nothing done, where the sequence
