@@ -73,7 +73,8 @@ class FramesAhead {
  public:
   explicit FramesAhead(const MorphInput& in)
       : in_(in), n_(in.frameCount), first_(App.frameCounter), threads_(EngineThreads()),
-        slotCount_(std::max(1, std::min(threads_ + SpareSlots, n_ - first_))),
+        // One thread draws each frame as soon as it has computed it: one slot is all it uses.
+        slotCount_(threads_ == 1 ? 1 : std::max(1, std::min(threads_ + SpareSlots, n_ - first_))),
         frameBytes_(static_cast<size_t>(in.frameWidth) * 4 * static_cast<size_t>(in.frameHeight)),
         slots_(static_cast<size_t>(slotCount_)), times_(static_cast<size_t>(threads_)), next_(first_) {
     const uint64_t bytes = uint64_t{frameBytes_} * static_cast<uint64_t>(slotCount_);
