@@ -55,7 +55,7 @@ void ComputeSequence() {
   ClearScreen();
   const MorphInput in = ProgramMorphInput();
   EngineBeginSequence(in);
-  if (!PrepareStoreForFramesAhead(in)) PrepareFrameStore();
+  if (!PrepareFramesAhead(in)) PrepareFrameStore();
   StoreKeyFrame(1);
   DrawProgressOutline();
   App.frameCounter = 2;

@@ -95,10 +95,6 @@ class FramesAhead {
   bool Usable() const { return memory_ != nullptr; }
 
   void Run(const std::function<bool()>& goOn) {
-    const int bands = (in_.frameHeight + BandRows - 1) / BandRows;
-    RunTasks(bands, [this](int band, int thread) {
-      BuildSequenceSums(in_, band * BandRows + 1, std::min(in_.frameHeight, (band + 1) * BandRows), thread);
-    });
     const std::function<void()> draw = [this, &goOn] {
       while (goOn()) {
         const int k = App.frameCounter;
@@ -215,12 +211,25 @@ bool FramesAheadPossible(const MorphInput& in) {
 
 }  // namespace
 
-bool PrepareStoreForFramesAhead(const MorphInput& in) {
+bool PrepareFramesAhead(const MorphInput& in) {
   if (!FramesAheadPossible(in)) return false;
   const uint64_t first = static_cast<uint64_t>(std::max(App.frameBase, 0));
   const uint64_t end = std::min<uint64_t>(
       first + uint64_t{App.frameCount} * static_cast<uint64_t>(std::max(App.frameBytes, 0)), XmsBlockBytes());
   if (end > first) XmsPreferLargePages(static_cast<uint32_t>(end - first), static_cast<uint32_t>(first));
+  // A key frame's large page is made by one thread while the others would wait for it: here
+  // both are made first, beside the sums.
+  const int bands = (in.frameHeight + BandRows - 1) / BandRows;
+  RunTasks(2 + bands, [&in](int index, int thread) {
+    if (index >= 2) {
+      const int band = index - 2;
+      BuildSequenceSums(in, band * BandRows + 1, std::min(in.frameHeight, (band + 1) * BandRows), thread);
+      return;
+    }
+    uint32_t offset = 0;
+    if (FrameRowOffset(index == 0 ? 0 : App.frameCount - 1, 1, offset))
+      XmsPrepare(static_cast<uint32_t>(App.frameBytes), offset);
+  });
   return true;
 }
 
