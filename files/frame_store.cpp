@@ -64,8 +64,17 @@ bool XmsWrite(uint32_t length, const void* buffer, uint32_t offset) {
   return true;
 }
 
+uint8_t* XmsSpan(uint32_t length, uint32_t offset) {
+  RequireReservation();
+  return Block && InsideBlock(length, offset) ? Block + offset : nullptr;
+}
+
 void XmsPrepare(uint32_t length, uint32_t offset) {
   if (Block && InsideBlock(length, offset)) PreparePages(Block + offset, length);
+}
+
+void XmsPreferLargePages(uint32_t length, uint32_t offset) {
+  if (Block && InsideBlock(length, offset)) PreferLargePages(Block + offset, length);
 }
 
 bool XmsRelease() {

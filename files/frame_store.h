@@ -11,7 +11,12 @@ bool XmsRead(uint32_t length, uint32_t offset, void* buffer);
 bool XmsWrite(uint32_t length, const void* buffer, uint32_t offset);
 // Makes the bytes at offset present ahead of a write that is to come; what they hold stays.
 void XmsPrepare(uint32_t length, uint32_t offset);
+// The bytes at offset are all to be written soon: the host may give them large pages.
+void XmsPreferLargePages(uint32_t length, uint32_t offset);
 bool XmsRelease();
+// The bytes at offset, to be written in place (rows read straight from the screen); nullptr
+// where they lie outside the block.
+uint8_t* XmsSpan(uint32_t length, uint32_t offset);
 // The reserved block itself, for the engine's bulk reads; nullptr before XmsReserve.
 const uint8_t* XmsBlock();
 uint64_t XmsBlockBytes();

@@ -5,6 +5,7 @@
 #include "ui/widgets.h"
 #include "files/frame_store.h"
 #include "morph/frame_engine.h"
+#include "morph/frames_ahead.h"
 #include "morph/program_input.h"
 #include "morph/real48.h"
 #include "morph/synthesis.h"
@@ -52,14 +53,18 @@ void ComputeSequence() {
   }
   const int n = App.frameCount;
   ClearScreen();
-  PrepareFrameStore();
+  const MorphInput in = ProgramMorphInput();
+  EngineBeginSequence(in);
+  if (!PrepareFramesAhead(in)) PrepareFrameStore();
   StoreKeyFrame(1);
   DrawProgressOutline();
-  EngineBeginSequence(ProgramMorphInput());
   App.frameCounter = 2;
-  while (App.frameCounter < n && !KeyPressed()) {
-    SynthesizeFrame(FrameTime(App.frameCounter, n), static_cast<uint16_t>(App.frameCounter - 1));
-    ++App.frameCounter;
+  const auto goOn = [n] { return App.frameCounter < n && !KeyPressed(); };
+  if (!ComputeFramesAhead(in, goOn)) {
+    while (goOn()) {
+      SynthesizeFrame(FrameTime(App.frameCounter, n), static_cast<uint16_t>(App.frameCounter - 1));
+      ++App.frameCounter;
+    }
   }
   DropFramesAhead();
   EngineEndSequence();

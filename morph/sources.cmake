@@ -4,6 +4,7 @@ set(QV_MORPH_SOURCES
   morph/compute.cpp
   morph/frame_engine.cpp
   morph/frame_render.cpp
+  morph/frames_ahead.cpp
   morph/pair_weight.cpp
   morph/pixel_rules.cpp
   morph/pixel_sums.cpp

@@ -169,10 +169,14 @@ void PrepareFrameStore() {
                                                       static_cast<uint64_t>(std::max(App.frameBytes, 0)),
                                           XmsBlockBytes());
   if (end <= first) return;
-  const auto pieces = static_cast<int>((end - first + PreparePieceBytes - 1) / PreparePieceBytes);
-  RunTasks(pieces, [first, end](int index, int) {
-    const uint64_t at = first + static_cast<uint64_t>(index) * PreparePieceBytes;
-    XmsPrepare(static_cast<uint32_t>(std::min<uint64_t>(PreparePieceBytes, end - at)), static_cast<uint32_t>(at));
+  XmsPreferLargePages(static_cast<uint32_t>(end - first), static_cast<uint32_t>(first));
+  // Pieces on the boundaries of the block's large pages, so that no two threads fault one page.
+  const uint64_t firstPiece = first / PreparePieceBytes;
+  const auto pieces = static_cast<int>((end + PreparePieceBytes - 1) / PreparePieceBytes - firstPiece);
+  RunTasks(pieces, [first, end, firstPiece](int index, int) {
+    const uint64_t at = std::max(first, (firstPiece + static_cast<uint64_t>(index)) * PreparePieceBytes);
+    const uint64_t to = std::min(end, (firstPiece + static_cast<uint64_t>(index) + 1) * PreparePieceBytes);
+    XmsPrepare(static_cast<uint32_t>(to - at), static_cast<uint32_t>(at));
   });
 }
 

@@ -49,10 +49,14 @@ class WorkerPool {
 
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
-  void Run(int taskCount, const std::function<void(int, int)>& task) {
-    if (taskCount <= 0) return;
+  void Run(int taskCount, const std::function<void(int, int)>& task, const std::function<void()>* beside = nullptr) {
     if (workers_.empty()) {
+      if (beside != nullptr) (*beside)();
       for (int i = 0; i < taskCount; ++i) task(i, 0);
+      return;
+    }
+    if (taskCount <= 0) {
+      if (beside != nullptr) (*beside)();
       return;
     }
     task_ = &task;
@@ -60,6 +64,7 @@ class WorkerPool {
     nextTask_.store(0);
     busyWorkers_.store(static_cast<int>(workers_.size()));
     RingFrom(0, NextBatch());
+    if (beside != nullptr) (*beside)();
     TakeTasks(0);
     LookAgain([this] { return busyWorkers_.load() == 0; });
     for (int busy = busyWorkers_.load(); busy != 0; busy = busyWorkers_.load()) busyWorkers_.wait(busy);
@@ -150,4 +155,10 @@ void RunTasks(int taskCount, const std::function<void(int, int)>& task) {
   WorkerPool& pool = Pool();
   pool.Resize(EngineThreads());
   pool.Run(taskCount, task);
+}
+
+void RunTasksBeside(int taskCount, const std::function<void(int, int)>& task, const std::function<void()>& beside) {
+  WorkerPool& pool = Pool();
+  pool.Resize(EngineThreads());
+  pool.Run(taskCount, task, &beside);
 }

@@ -12,3 +12,7 @@ int EngineThreads();
 // Runs task(index, thread) for index = 0 ... taskCount - 1 and returns when all are done;
 // thread (0 ... EngineThreads() - 1) tells a task whose scratch memory it may use.
 void RunTasks(int taskCount, const std::function<void(int index, int thread)>& task);
+// The same, but the calling thread first runs `beside` while the workers start on the tasks,
+// and takes tasks only after it (with no workers, all of them). `beside` hands out no tasks.
+void RunTasksBeside(int taskCount, const std::function<void(int index, int thread)>& task,
+                    const std::function<void()>& beside);

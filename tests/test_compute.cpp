@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "morph/frame_engine.h"
@@ -28,7 +29,9 @@ uint32_t ScreenAt(int x, int y) {
   return Screen().trueColor[static_cast<size_t>(y) * (Screen().width + 1) + x];
 }
 
-std::vector<ControlPoint> ManyPoints(int count, int width, int height, unsigned seed) {
+// Points of random time windows, or all of the whole sequence (so that every row's sums are
+// kept and the frames are computed ahead, a frame a thread).
+std::vector<ControlPoint> ManyPoints(int count, int width, int height, unsigned seed, bool oneWindow = false) {
   std::mt19937 random(seed);
   std::vector<ControlPoint> points;
   for (int i = 0; i < count; ++i) {
@@ -36,8 +39,8 @@ std::vector<ControlPoint> ManyPoints(int count, int width, int height, unsigned 
     points.push_back(MakePoint(sx, sy, sx + static_cast<int>(random() % 61) - 30,
                                sy + static_cast<int>(random() % 61) - 30,
                                10 + static_cast<int>(random() % 50),
-                               static_cast<float>(random() % 40) / 100,
-                               0.5f + static_cast<float>(random() % 50) / 100));
+                               oneWindow ? 0.0f : static_cast<float>(random() % 40) / 100,
+                               oneWindow ? 1.0f : 0.5f + static_cast<float>(random() % 50) / 100));
   }
   return points;
 }
@@ -78,9 +81,10 @@ TEST_F(ComputeSequenceTest, StoresEveryFrameAndMarksTheSequenceComplete) {
 }
 
 TEST_F(ComputeSequenceTest, AKeyDuringFrameThreeOfEightStopsAfterThatFrame) {
-  for (bool completeBefore : {false, true}) {
+  for (const auto& [completeBefore, oneWindow] : {std::pair{false, false}, {true, false}, {false, true}}) {
+    SCOPED_TRACE(oneWindow ? "frames computed ahead" : "frames row by row");
     morph_test::LoadPatternPair(48, 32);
-    morph_test::SetPoints(ManyPoints(4, 48, 32, 2));
+    morph_test::SetPoints(ManyPoints(4, 48, 32, 2, oneWindow));
     App.frameCount = 8;
     App.frameBytes = 48 * 32 * 4;
     App.framesComputed = completeBefore;
@@ -113,24 +117,27 @@ TEST_F(ComputeSequenceTest, AKeyAfterTheLastInBetweenFrameLeavesTheEndFrameOut) 
 }
 
 TEST_F(ComputeSequenceTest, StoresTheSameBytesAsTheRendererOnOneThreadAndOnAll) {
-  morph_test::LoadPatternPair(160, 120);
-  morph_test::SetPoints(ManyPoints(60, 160, 120, 4));
-  App.frameCount = 7;
-  SetEngineThreads(1);
-  Run("");
-  ASSERT_TRUE(App.framesComputed);
-  const auto screenPath = StoredFrames();
-  for (int threads : {1, 0, 3}) {
-    SetEngineThreads(threads);
+  for (bool oneWindow : {false, true}) {
+    SCOPED_TRACE(oneWindow ? "frames computed ahead" : "frames row by row");
+    morph_test::LoadPatternPair(160, 120);
+    morph_test::SetPoints(ManyPoints(60, 160, 120, 4, oneWindow));
+    App.frameCount = 7;
+    SetEngineThreads(1);
+    Run("");
+    ASSERT_TRUE(App.framesComputed);
+    const auto screenPath = StoredFrames();
+    for (int threads : {1, 0, 3}) {
+      SetEngineThreads(threads);
+      morph_test::ClearFrames(7);
+      ASSERT_TRUE(PrepareComputation());
+      RenderFramesToStore(1, 7, nullptr);
+      EXPECT_EQ(StoredFrames(), screenPath) << threads << " threads";
+    }
+    SetEngineThreads(0);
     morph_test::ClearFrames(7);
-    ASSERT_TRUE(PrepareComputation());
-    RenderFramesToStore(1, 7, nullptr);
-    EXPECT_EQ(StoredFrames(), screenPath) << threads << " threads";
+    Run("");
+    EXPECT_EQ(StoredFrames(), screenPath) << "the screen path on every core";
   }
-  SetEngineThreads(0);
-  morph_test::ClearFrames(7);
-  Run("");
-  EXPECT_EQ(StoredFrames(), screenPath) << "the screen path on every core";
 }
 
 TEST_F(ComputeSequenceTest, RendersARangeOfFramesOnly) {

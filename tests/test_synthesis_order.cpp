@@ -11,6 +11,7 @@
 #include "files/frame_store.h"
 #include "morph/compute.h"
 #include "morph/frame_engine.h"
+#include "morph/frames_ahead.h"
 #include "morph/program_input.h"
 #include "morph/synthesis.h"
 #include "morph/worker_pool.h"
@@ -54,6 +55,28 @@ void Begin() {
 
 void Finish(Trace& trace) {
   for (int k = 1; k <= App.frameCount; ++k) trace.frames.push_back(morph_test::StoredFrame(k));
+}
+
+// The in-between frames computed ahead on the workers and drawn by this thread; the trace
+// takes each frame when the computation asks whether to go on.
+Trace AheadAsTheProgramDoes() {
+  Trace trace;
+  Begin();
+  StoreKeyFrame(1);
+  trace.Step();
+  const MorphInput in = ProgramMorphInput();
+  EngineBeginSequence(in);
+  App.frameCounter = 2;
+  const bool ahead = ComputeFramesAhead(in, [&trace] {
+    if (App.frameCounter > 2) trace.Step();
+    return App.frameCounter < App.frameCount;
+  });
+  EXPECT_TRUE(ahead) << "every row's sums kept";
+  EngineEndSequence();
+  StoreKeyFrame(2);
+  trace.Step();
+  Finish(trace);
+  return trace;
 }
 
 Trace AsTheProgramDoes() {
@@ -138,9 +161,7 @@ class SynthesisOrder : public ::testing::TestWithParam<OrderCase> {
   void TearDown() override { SetEngineThreads(0); }
 };
 
-TEST_P(SynthesisOrder, LeavesEveryFrameAsDrawnOneRowAfterAnother) {
-  const Trace expected = OneRowAfterAnother();
-  const Trace actual = AsTheProgramDoes();
+void ExpectSameTrace(const Trace& actual, const Trace& expected) {
   ASSERT_EQ(actual.screens.size(), expected.screens.size());
   for (size_t k = 0; k < expected.screens.size(); ++k) {
     EXPECT_TRUE(actual.screens[k] == expected.screens[k]) << "the screen after frame " << k + 1;
@@ -148,6 +169,18 @@ TEST_P(SynthesisOrder, LeavesEveryFrameAsDrawnOneRowAfterAnother) {
   }
   for (size_t k = 0; k < expected.frames.size(); ++k)
     EXPECT_TRUE(actual.frames[k] == expected.frames[k]) << "stored frame " << k + 1;
+}
+
+TEST_P(SynthesisOrder, LeavesEveryFrameAsDrawnOneRowAfterAnother) {
+  ExpectSameTrace(AsTheProgramDoes(), OneRowAfterAnother());
+}
+
+TEST_P(SynthesisOrder, FramesComputedAheadLeaveEveryFrameAsDrawnOneRowAfterAnother) {
+  const OrderCase& c = GetParam();
+  // One time window for both points, so that the sequence keeps every row's sums.
+  morph_test::SetPoints({MakePoint(c.width / 2, c.height - 20, c.width / 2 + 30, c.height - 5, 60),
+                         MakePoint(30, 30, 10, 50, 40)});
+  ExpectSameTrace(AheadAsTheProgramDoes(), OneRowAfterAnother());
 }
 
 // A key frame drawn by exclusive-or depends on what lay under it, so it is drawn pixel by pixel.
