@@ -581,6 +581,23 @@ void BuildSequenceSums(const MorphInput& in, int firstRow, int lastRow, int thre
   for (int row = firstRow; row <= lastRow; ++row) SumsOfRow(in, row, s);
 }
 
+size_t EngineThreadScratchBytes(const MorphInput& in) {
+  const size_t width = static_cast<size_t>(std::max(in.frameWidth, 0));
+  // A row's sums beyond the kept ones, and what building them takes.
+  size_t bytes = width * (sizeof(PixelSum) + 2 * sizeof(uint32_t) + 5 * sizeof(double) + sizeof(int));
+  if (SameProgressForAll(in)) return bytes;
+  // A row's zone: its columns, and each point that reaches a column; at most every column of
+  // each point's box. The contributions are gathered in a vector grown up to twice its need.
+  size_t contributions = 0;
+  for (int i = 1; i <= in.pointCount && i <= MaxPoints; ++i) {
+    int first = 0, last = -1;
+    BoxColumns(in.geometry[i].boxLeft, in.geometry[i].boxRight, in.sourceScale, in.frameWidth, first, last);
+    contributions += static_cast<size_t>(std::max(last - first + 1, 0));
+  }
+  bytes += width * (2 * sizeof(uint32_t) + 3 * sizeof(double) + sizeof(Real));
+  return bytes + contributions * (2 * sizeof(Contribution) + sizeof(uint8_t) + 2 * sizeof(double));
+}
+
 void EngineReserveThreads() {
   std::vector<Scratch>& scratch = ThreadScratch();
   const size_t threads = static_cast<size_t>(EngineThreads());

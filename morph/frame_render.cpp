@@ -25,6 +25,15 @@ constexpr int KeptGroupFrames = 4;
 constexpr int RingGroups = 2;
 // Outputs of a file per frame write a few frames at once: more would only add buffers.
 constexpr int MaxWritingAtOnce = 4;
+// What the threads' own buffers and scratch may take together. Beyond it fewer threads take
+// part, so that the memory does not grow with the thread count; each of them is as fast.
+constexpr size_t ThreadsBudgetBytes = size_t{96} << 20;
+
+// The threads that take part when each needs perThread bytes of its own: at least one.
+int ThreadsWithin(size_t perThread) {
+  const size_t fit = ThreadsBudgetBytes / std::max<size_t>(perThread, 1);
+  return static_cast<int>(std::clamp<size_t>(fit, 1, static_cast<size_t>(EngineThreads())));
+}
 
 struct Slot {
   // Left unwritten until a frame's rows go in, so that the workers fault its pages.
@@ -37,7 +46,7 @@ class RingRender {
   RingRender(const MorphInput& in, int first, int last, const RenderOutputs& outputs)
       : in_(in), outputs_(outputs), first_(first), total_(last - first + 1), n_(in.frameCount),
         groupFrames_(EngineKeepsPixelSums() ? KeptGroupFrames : MaxGroupFrames),
-        ringSlots_(groupFrames_ * RingGroups) {
+        ringSlots_(groupFrames_ * RingGroups), threads_(ThreadsWithin(EngineThreadScratchBytes(in))) {
     bandCount_ = (in_.frameHeight + BandRows - 1) / BandRows;
     groupCount_ = (total_ + groupFrames_ - 1) / groupFrames_;
     perGroup_ = groupFrames_ + bandCount_;
@@ -62,8 +71,7 @@ class RingRender {
 
   bool Run() {
     // After the frames' own tasks, one per thread that only helps hand the last ones over.
-    const int threads = EngineThreads();
-    RunTasks(groupCount_ * perGroup_ + threads, [this](int index, int thread) { Task(index, thread); });
+    RunTasks(groupCount_ * perGroup_ + threads_, [this](int index, int thread) { Task(index, thread); }, threads_);
     return stopAt_ == NoStop;
   }
 
@@ -202,6 +210,7 @@ class RingRender {
   const int n_;
   const int groupFrames_;
   const int ringSlots_;
+  const int threads_;
   int bandCount_ = 0;
   int groupCount_ = 0;
   int perGroup_ = 0;
@@ -233,14 +242,15 @@ class FramePerThread {
  public:
   FramePerThread(const MorphInput& in, int first, int last, const RenderOutputs& outputs)
       : in_(in), outputs_(outputs), first_(first), total_(last - first + 1), n_(in.frameCount),
-        threads_(static_cast<size_t>(EngineThreads())), buffers_(threads_), times_(threads_) {}
+        threads_(ThreadsWithin(EngineThreadScratchBytes(in) + FrameBytes() + sizeof(FrameTimes))),
+        buffers_(static_cast<size_t>(threads_)), times_(static_cast<size_t>(threads_)) {}
 
   bool Run() {
     const int bands = (in_.frameHeight + BandRows - 1) / BandRows;
     RunTasks(bands, [this](int band, int thread) {
       BuildSequenceSums(in_, band * BandRows + 1, std::min(in_.frameHeight, (band + 1) * BandRows), thread);
-    });
-    RunTasks(total_, [this](int index, int thread) { Frame(index, static_cast<size_t>(thread)); });
+    }, threads_);
+    RunTasks(total_, [this](int index, int thread) { Frame(index, static_cast<size_t>(thread)); }, threads_);
     return stopAt_ == NoStop;
   }
 
@@ -255,9 +265,7 @@ class FramePerThread {
     std::unique_ptr<uint8_t[]>& buffer = buffers_[thread];
     if (buffer == nullptr) {
       // Made by the thread that uses it, so that its pages are faulted there.
-      const size_t bytes = files ? outputs_.files.bytes
-                                 : static_cast<size_t>(in_.frameWidth) * 4 * static_cast<size_t>(in_.frameHeight);
-      buffer = std::unique_ptr<uint8_t[]>(new uint8_t[bytes]);
+      buffer = std::unique_ptr<uint8_t[]>(new uint8_t[FrameBytes()]);
       if (files) outputs_.files.prepare(buffer.get());
     }
     job.rows = files ? buffer.get() + outputs_.files.topRow : buffer.get();
@@ -283,12 +291,18 @@ class FramePerThread {
     }
   }
 
+  // A thread's buffer: a whole file, or a frame of 4 bytes a pixel.
+  size_t FrameBytes() const {
+    return outputs_.files.take ? outputs_.files.bytes
+                               : static_cast<size_t>(in_.frameWidth) * 4 * static_cast<size_t>(in_.frameHeight);
+  }
+
   const MorphInput& in_;
   const RenderOutputs& outputs_;
   const int first_;
   const int total_;
   const int n_;
-  const size_t threads_;
+  const int threads_;
   std::vector<std::unique_ptr<uint8_t[]>> buffers_;
   std::vector<std::unique_ptr<FrameTimes>> times_;
   std::mutex mutex_;

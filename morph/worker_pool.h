@@ -10,5 +10,7 @@ void SetEngineThreads(int count);
 // The number of threads RunTasks uses.
 int EngineThreads();
 // Runs task(index, thread) for index = 0 ... taskCount - 1 and returns when all are done;
-// thread (0 ... EngineThreads() - 1) tells a task whose scratch memory it may use.
-void RunTasks(int taskCount, const std::function<void(int index, int thread)>& task);
+// thread (0 ... EngineThreads() - 1) tells a task whose scratch memory it may use. At most
+// maxThreads threads (when above 0) take part, and no more than there are tasks: each thread's
+// scratch grows only on a thread that takes a task.
+void RunTasks(int taskCount, const std::function<void(int index, int thread)>& task, int maxThreads = 0);
