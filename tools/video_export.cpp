@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,12 +18,44 @@ bool IsWebm(const std::string& target) {
   return lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".webm") == 0;
 }
 
+// The frames of the way back wait in an unnamed temporary file rather than in memory: a
+// hundred large frames would take more than the whole run may. Nothing of it outlives the
+// process, however it ends.
+class KeptFrames {
+ public:
+  explicit KeptFrames(size_t frameBytes) : frameBytes_(frameBytes) {}
+  ~KeptFrames() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  KeptFrames(const KeptFrames&) = delete;
+  KeptFrames& operator=(const KeptFrames&) = delete;
+
+  long Count() const { return count_; }
+  bool Add(const uint8_t* rows) {
+    if (file_ == nullptr) file_ = std::tmpfile();
+    if (file_ == nullptr || std::fwrite(rows, 1, frameBytes_, file_) != frameBytes_) return false;
+    ++count_;
+    return true;
+  }
+  // Frame i (from 0) of those added, into rows.
+  bool Read(long i, uint8_t* rows) {
+    return std::fseek(file_, static_cast<long>(frameBytes_) * i, SEEK_SET) == 0 &&
+           std::fread(rows, 1, frameBytes_, file_) == frameBytes_;
+  }
+
+ private:
+  size_t frameBytes_;
+  FILE* file_ = nullptr;
+  long count_ = 0;
+};
+
 // The file, its temporary name and the playback order are the renderer's; the module only
 // encodes pictures into the file it is given.
 class VideoSink final : public FrameSink {
  public:
   VideoSink(const QvVideoModule& module, bool webm, int width, int height, int fps)
-      : module_(module), webm_(webm), width_(width), height_(height), fps_(fps) {
+      : module_(module), webm_(webm), width_(width), height_(height), fps_(fps),
+        kept_(static_cast<size_t>(width) * height * 4) {
     VideoSize(webm, width, height, videoWidth_, videoHeight_);
   }
 
@@ -37,9 +71,10 @@ class VideoSink final : public FrameSink {
   }
 
   bool Take(const FrameView& frame, std::string& error) override {
-    if (frame.index > firstIndex_ && firstIndex_ != 0) {
-      // Kept for the way back; the last frame is shown once, at the turn.
-      kept_.emplace_back(frame.rows, frame.rows + static_cast<size_t>(frame.width) * frame.height * 4);
+    // Kept for the way back; the last frame is shown once, at the turn.
+    if (frame.index > firstIndex_ && firstIndex_ != 0 && !kept_.Add(frame.rows)) {
+      error = FileFailure(file_.Target(), "no room for the frames of the way back", errno);
+      return false;
     }
     if (firstIndex_ == 0) firstIndex_ = frame.index;
     return EncodeRows(frame.rows, error);
@@ -47,11 +82,14 @@ class VideoSink final : public FrameSink {
 
   bool Finish(std::string& error) override {
     // The frames between the last and the first, backwards; the last one was kept too.
-    if (!kept_.empty()) kept_.pop_back();
-    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
-      if (!EncodeRows(it->data(), error)) return false;
+    std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * 4);
+    for (long i = kept_.Count() - 2; i >= 0; --i) {
+      if (!kept_.Read(i, rows.data())) {
+        error = FileFailure(file_.Target(), "the frames of the way back cannot be read again", errno);
+        return false;
+      }
+      if (!EncodeRows(rows.data(), error)) return false;
     }
-    kept_.clear();
     if (module_.finish(encoder_) == 0) return Fail(error);
     CloseEncoder();
     return file_.Commit(error);
@@ -95,7 +133,7 @@ class VideoSink final : public FrameSink {
   StagedFile file_;
   QvVideoEncoder* encoder_ = nullptr;
   std::vector<uint8_t> padded_;
-  std::vector<std::vector<uint8_t>> kept_;
+  KeptFrames kept_;
 };
 
 }  // namespace
