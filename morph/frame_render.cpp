@@ -23,16 +23,31 @@ constexpr int BandRows = 4;
 constexpr int MaxGroupFrames = 8;
 constexpr int KeptGroupFrames = 4;
 constexpr int RingGroups = 2;
-// Outputs of a file per frame write a few frames at once: more would only add buffers.
+// The ring's frames of 4 bytes a pixel take at most this, or one frame a group: a group of
+// large frames has fewer of them.
+constexpr size_t RingBudgetBytes = size_t{32} << 20;
+// Outputs of a file per frame write a few frames at once: more would only add buffers. Each
+// may need a buffer of its own, so large frames are written fewer at once.
 constexpr int MaxWritingAtOnce = 4;
+constexpr size_t WritingBudgetBytes = size_t{16} << 20;
 // What the threads' own buffers and scratch may take together. Beyond it fewer threads take
 // part, so that the memory does not grow with the thread count; each of them is as fast.
-constexpr size_t ThreadsBudgetBytes = size_t{96} << 20;
+constexpr size_t ThreadsBudgetBytes = size_t{64} << 20;
 
 // The threads that take part when each needs perThread bytes of its own: at least one.
 int ThreadsWithin(size_t perThread) {
   const size_t fit = ThreadsBudgetBytes / std::max<size_t>(perThread, 1);
   return static_cast<int>(std::clamp<size_t>(fit, 1, static_cast<size_t>(EngineThreads())));
+}
+
+size_t FrameRowsBytes(const MorphInput& in) {
+  return static_cast<size_t>(std::max(in.frameWidth, 0)) * 4 * static_cast<size_t>(std::max(in.frameHeight, 0));
+}
+
+// The frames of a group in the ring: as many as the kind of work shares, within the ring's budget.
+int GroupFrames(const MorphInput& in) {
+  const size_t fit = RingBudgetBytes / (RingGroups * std::max<size_t>(FrameRowsBytes(in), 1));
+  return static_cast<int>(std::clamp<size_t>(fit, 1, EngineKeepsPixelSums() ? KeptGroupFrames : MaxGroupFrames));
 }
 
 struct Slot {
@@ -45,12 +60,14 @@ class RingRender {
  public:
   RingRender(const MorphInput& in, int first, int last, const RenderOutputs& outputs)
       : in_(in), outputs_(outputs), first_(first), total_(last - first + 1), n_(in.frameCount),
-        groupFrames_(EngineKeepsPixelSums() ? KeptGroupFrames : MaxGroupFrames),
-        ringSlots_(groupFrames_ * RingGroups), threads_(ThreadsWithin(EngineThreadScratchBytes(in))) {
+        groupFrames_(GroupFrames(in)),
+        ringSlots_(groupFrames_ * RingGroups), threads_(ThreadsWithin(EngineThreadScratchBytes(in))),
+        writers_(static_cast<int>(std::clamp<size_t>(WritingBudgetBytes / std::max<size_t>(FrameRowsBytes(in), 1), 1,
+                                                     MaxWritingAtOnce))) {
     bandCount_ = (in_.frameHeight + BandRows - 1) / BandRows;
     groupCount_ = (total_ + groupFrames_ - 1) / groupFrames_;
     perGroup_ = groupFrames_ + bandCount_;
-    const size_t frameBytes = static_cast<size_t>(in_.frameWidth) * 4 * static_cast<size_t>(in_.frameHeight);
+    const size_t frameBytes = FrameRowsBytes(in_);
     const int slots = std::min(ringSlots_, total_);
     slots_.resize(static_cast<size_t>(slots));
     for (Slot& slot : slots_) {
@@ -151,7 +168,7 @@ class RingRender {
       if (ordered) {
         index = nextInOrder_++;
         delivering_ = true;
-      } else if (!queue_.empty() && writing_ < MaxWritingAtOnce) {
+      } else if (!queue_.empty() && writing_ < writers_) {
         index = queue_.front();
         queue_.pop_front();
         ++writing_;
@@ -211,6 +228,7 @@ class RingRender {
   const int groupFrames_;
   const int ringSlots_;
   const int threads_;
+  const int writers_;
   int bandCount_ = 0;
   int groupCount_ = 0;
   int perGroup_ = 0;
@@ -293,8 +311,7 @@ class FramePerThread {
 
   // A thread's buffer: a whole file, or a frame of 4 bytes a pixel.
   size_t FrameBytes() const {
-    return outputs_.files.take ? outputs_.files.bytes
-                               : static_cast<size_t>(in_.frameWidth) * 4 * static_cast<size_t>(in_.frameHeight);
+    return outputs_.files.take ? outputs_.files.bytes : FrameRowsBytes(in_);
   }
 
   const MorphInput& in_;
