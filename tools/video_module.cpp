@@ -88,9 +88,9 @@ AVDictionary* EncoderOptions(bool webm) {
   } else {
     av_dict_set(&options, "crf", "18", 0);
     av_dict_set(&options, "preset", "medium", 0);
-    // The preset looks 40 frames ahead, each frame held with its copies at half size; 10 hold
-    // a quarter of that.
-    av_dict_set(&options, "rc-lookahead", "10", 0);
+    // The preset looks 40 frames ahead, each frame held with its copies at half size; 20 hold
+    // half of that.
+    av_dict_set(&options, "rc-lookahead", "20", 0);
   }
   return options;
 }
