@@ -83,7 +83,8 @@ AVDictionary* EncoderOptions(bool webm) {
     av_dict_set(&options, "deadline", "good", 0);
     av_dict_set(&options, "cpu-used", "4", 0);
     av_dict_set(&options, "row-mt", "1", 0);
-    // The frames held back for the alternate reference, each a picture with wide borders.
+    // libvpx holds back 25 frames for its alternate reference, each a picture with wide
+    // borders; 10 hold less than half of that.
     av_dict_set(&options, "lag-in-frames", "10", 0);
   } else {
     av_dict_set(&options, "crf", "18", 0);
