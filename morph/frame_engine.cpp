@@ -24,6 +24,9 @@ namespace {
 // The pixel sums of a whole sequence are kept when they fit this; taller frames find them
 // again for every use, so that no picture size can make them a burden.
 constexpr size_t SumsCacheBudgetBytes = size_t{64} << 20;
+// A row's zone is built for this many bytes of contributions at a time, a few columns of the
+// row: however many points reach a row, one thread's zone stays small.
+constexpr size_t ZoneBudgetBytes = size_t{512} << 10;
 
 inline int64_t Clamp(int64_t v, int64_t high) {
   if (v < 1) return 1;
@@ -130,7 +133,7 @@ bool SameProgressForAll(const MorphInput& in) {
   return true;
 }
 
-void CollectContributions(const MorphInput& in, int32_t y, std::vector<Contribution>& out) {
+void CollectContributions(const MorphInput& in, int32_t y, int firstCol, int lastCol, std::vector<Contribution>& out) {
   out.clear();
   const int scale = in.sourceScale;
   for (int i = 1; i <= in.pointCount && i <= MaxPoints; ++i) {
@@ -139,6 +142,8 @@ void CollectContributions(const MorphInput& in, int32_t y, std::vector<Contribut
     int first = 0;
     int last = -1;
     BoxColumns(g.boxLeft, g.boxRight, scale, in.frameWidth, first, last);
+    first = std::max(first, firstCol);
+    last = std::min(last, lastCol);
     for (int col = first; col <= last; ++col) {
       // A weight of 0 adds nothing to any sum, so the point is left out for this pixel.
       const int n = WeightIndex(i, scale * col, y);
@@ -147,15 +152,26 @@ void CollectContributions(const MorphInput& in, int32_t y, std::vector<Contribut
   }
 }
 
-void BuildRowZone(const MorphInput& in, int row, Scratch& s) {
+// The zone of columns firstCol ... lastCol of a row; its columns count from firstCol.
+// What a zone takes for each point that reaches one of its columns, gathering included.
+constexpr size_t ContributionBytes = 2 * sizeof(Contribution) + sizeof(uint8_t) + 2 * sizeof(double);
+
+// The columns of a row that one zone holds: as many as fit ZoneBudgetBytes when every point
+// reaches all of them.
+int ZoneColumns(const MorphInput& in) {
+  const size_t points = static_cast<size_t>(std::clamp(in.pointCount, 1, MaxPoints));
+  return static_cast<int>(std::clamp<size_t>(ZoneBudgetBytes / (points * ContributionBytes), 16, 1 << 16));
+}
+
+void BuildRowZone(const MorphInput& in, int row, int firstCol, int lastCol, Scratch& s) {
   RowZone& zone = s.zone;
-  CollectContributions(in, in.sourceScale * row, s.contributions);
-  const size_t width = static_cast<size_t>(std::max(in.frameWidth, 0));
+  CollectContributions(in, in.sourceScale * row, firstCol, lastCol, s.contributions);
+  const size_t width = static_cast<size_t>(lastCol - firstCol + 1);
   zone.first.assign(width + 1, 0);
   zone.scale.assign(width, 0.0);
   zone.errorBound.assign(width, 0.0);
   // Counting sort by column keeps each column's contributions in point order.
-  for (const Contribution& c : s.contributions) ++zone.first[static_cast<size_t>(c.col)];
+  for (const Contribution& c : s.contributions) ++zone.first[static_cast<size_t>(c.col - firstCol + 1)];
   for (size_t col = 1; col <= width; ++col) zone.first[col] += zone.first[col - 1];
   const size_t count = s.contributions.size();
   zone.point.resize(count);
@@ -165,7 +181,7 @@ void BuildRowZone(const MorphInput& in, int row, Scratch& s) {
   s.magnitude.assign(width, 0.0);
   s.fill.assign(zone.first.begin(), zone.first.end() - 1);
   for (const Contribution& c : s.contributions) {
-    const size_t col = static_cast<size_t>(c.col) - 1;
+    const size_t col = static_cast<size_t>(c.col - firstCol);
     const uint32_t at = s.fill[col]++;
     zone.point[at] = c.point;
     zone.vx[at] = PointVx(c.point, c.n);
@@ -578,14 +594,15 @@ void ZoneDisplacements(const FrameTimes& times, const RowZone& zone, size_t colu
   ExactZoneDisplacements(times, zone, column, rounded);
 }
 
+// Columns firstCol ... lastCol of a row from their zone, out at column firstCol.
 void SynthesizeRowFromZone(const MorphInput& in, const FrameTimes& times, const RowZone& zone, int row,
-                           uint8_t* out, int pixelBytes) {
+                           int firstCol, int lastCol, uint8_t* out, int pixelBytes) {
   const int scale = in.sourceScale;
   const int64_t y = int64_t{scale} * row;
   const uint8_t* colour = times.colour.data();
-  for (int col = 1; col <= in.frameWidth; ++col, out += pixelBytes) {
+  for (int col = firstCol; col <= lastCol; ++col, out += pixelBytes) {
     const int64_t x = int64_t{scale} * col;
-    const size_t column = static_cast<size_t>(col) - 1;
+    const size_t column = static_cast<size_t>(col - firstCol);
     if (zone.first[column] == zone.first[column + 1]) {
       PutColour(in, colour, x, y, x, y, out, pixelBytes);
       continue;
@@ -778,6 +795,18 @@ void BuildSequenceSums(const MorphInput& in, int firstRow, int lastRow, int thre
   for (int row = firstRow; row <= lastRow; ++row) SumsOfRow(in, row, s);
 }
 
+size_t EngineThreadScratchBytes(const MorphInput& in) {
+  const size_t width = static_cast<size_t>(std::max(in.frameWidth, 0));
+  // A row's sums beyond the kept ones, and what building them takes.
+  size_t bytes = width * (sizeof(PixelSum) + 2 * sizeof(uint32_t) + 5 * sizeof(double) + sizeof(int));
+  if (SameProgressForAll(in)) return bytes;
+  // A zone: its columns, and each point that reaches one of them, at most every point.
+  const size_t columns = std::min(width, static_cast<size_t>(ZoneColumns(in)));
+  const size_t points = static_cast<size_t>(std::clamp(in.pointCount, 0, MaxPoints));
+  bytes += columns * (2 * sizeof(uint32_t) + 3 * sizeof(double) + sizeof(Real));
+  return bytes + columns * points * ContributionBytes;
+}
+
 void EngineReserveThreads() {
   std::vector<Scratch>& scratch = ThreadScratch();
   const size_t threads = static_cast<size_t>(EngineThreads());
@@ -789,19 +818,28 @@ void ComputeRows(const MorphInput& in, const FrameJob* jobs, int jobCount, int f
   Scratch& s = ThreadScratch()[static_cast<size_t>(thread)];
   const bool sums = Sequence().sameProgress;
   auto rowOut = [&](const FrameJob& job, int row) { return job.rows + (row - 1) * RowStride(in, job); };
-  // Each row's zone serves every frame of the batch before the next row's is built; the
-  // sums are kept, so there the frames go one by one and keep their colour table at hand.
+  // Each zone serves every frame of the batch before the next is built; the sums are kept,
+  // so there the frames go one by one and keep their colour table at hand.
+  const int zoneColumns = ZoneColumns(in);
   for (int row = firstRow; row <= lastRow && !sums; ++row) {
-    bool built = false;
+    bool inBetween = false;
     for (int i = 0; i < jobCount; ++i) {
       const FrameJob& job = jobs[i];
       if (job.times == nullptr) {
         KeyFrameRow(in, job.which, row, rowOut(job, row), job.pixelBytes);
-        continue;
+      } else {
+        inBetween = true;
       }
-      if (!built) BuildRowZone(in, row, s);
-      built = true;
-      SynthesizeRowFromZone(in, *job.times, s.zone, row, rowOut(job, row), job.pixelBytes);
+    }
+    for (int col = 1; inBetween && col <= in.frameWidth; col += zoneColumns) {
+      const int last = std::min(in.frameWidth, col + zoneColumns - 1);
+      BuildRowZone(in, row, col, last, s);
+      for (int i = 0; i < jobCount; ++i) {
+        const FrameJob& job = jobs[i];
+        if (job.times == nullptr) continue;
+        uint8_t* out = rowOut(job, row) + static_cast<ptrdiff_t>(col - 1) * job.pixelBytes;
+        SynthesizeRowFromZone(in, *job.times, s.zone, row, col, last, out, job.pixelBytes);
+      }
     }
   }
   if (!sums) return;

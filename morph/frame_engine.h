@@ -66,6 +66,9 @@ bool EngineKeepsPixelSums();
 bool EngineKeepsEveryRowsSums();
 // Builds the kept sums of rows firstRow ... lastRow (from 1) on pool thread `thread`.
 void BuildSequenceSums(const MorphInput& in, int firstRow, int lastRow, int thread);
+// What one thread's scratch may grow to while it computes rows of this record, whose geometry
+// is prepared: a caller that bounds its memory lets fewer threads take part.
+size_t EngineThreadScratchBytes(const MorphInput& in);
 // Makes the per-thread scratch for EngineThreads() threads; before tasks are handed out.
 void EngineReserveThreads();
 // Rows firstRow ... lastRow (from 1) of each job, on pool thread `thread`.

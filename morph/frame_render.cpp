@@ -23,8 +23,32 @@ constexpr int BandRows = 4;
 constexpr int MaxGroupFrames = 8;
 constexpr int KeptGroupFrames = 4;
 constexpr int RingGroups = 2;
-// Outputs of a file per frame write a few frames at once: more would only add buffers.
+// The ring's frames of 4 bytes a pixel take at most this, or one frame a group: a group of
+// large frames has fewer of them.
+constexpr size_t RingBudgetBytes = size_t{32} << 20;
+// Outputs of a file per frame write a few frames at once: more would only add buffers. Each
+// may need a buffer of its own, so large frames are written fewer at once.
 constexpr int MaxWritingAtOnce = 4;
+constexpr size_t WritingBudgetBytes = size_t{16} << 20;
+// What the threads' own buffers and scratch may take together. Beyond it fewer threads take
+// part, so that the memory does not grow with the thread count; each of them is as fast.
+constexpr size_t ThreadsBudgetBytes = size_t{64} << 20;
+
+// The threads that take part when each needs perThread bytes of its own: at least one.
+int ThreadsWithin(size_t perThread) {
+  const size_t fit = ThreadsBudgetBytes / std::max<size_t>(perThread, 1);
+  return static_cast<int>(std::clamp<size_t>(fit, 1, static_cast<size_t>(EngineThreads())));
+}
+
+size_t FrameRowsBytes(const MorphInput& in) {
+  return static_cast<size_t>(std::max(in.frameWidth, 0)) * 4 * static_cast<size_t>(std::max(in.frameHeight, 0));
+}
+
+// The frames of a group in the ring: as many as the kind of work shares, within the ring's budget.
+int GroupFrames(const MorphInput& in) {
+  const size_t fit = RingBudgetBytes / (RingGroups * std::max<size_t>(FrameRowsBytes(in), 1));
+  return static_cast<int>(std::clamp<size_t>(fit, 1, EngineKeepsPixelSums() ? KeptGroupFrames : MaxGroupFrames));
+}
 
 struct Slot {
   // Left unwritten until a frame's rows go in, so that the workers fault its pages.
@@ -36,12 +60,14 @@ class RingRender {
  public:
   RingRender(const MorphInput& in, int first, int last, const RenderOutputs& outputs)
       : in_(in), outputs_(outputs), first_(first), total_(last - first + 1), n_(in.frameCount),
-        groupFrames_(EngineKeepsPixelSums() ? KeptGroupFrames : MaxGroupFrames),
-        ringSlots_(groupFrames_ * RingGroups) {
+        groupFrames_(GroupFrames(in)),
+        ringSlots_(groupFrames_ * RingGroups), threads_(ThreadsWithin(EngineThreadScratchBytes(in))),
+        writers_(static_cast<int>(std::clamp<size_t>(WritingBudgetBytes / std::max<size_t>(FrameRowsBytes(in), 1), 1,
+                                                     MaxWritingAtOnce))) {
     bandCount_ = (in_.frameHeight + BandRows - 1) / BandRows;
     groupCount_ = (total_ + groupFrames_ - 1) / groupFrames_;
     perGroup_ = groupFrames_ + bandCount_;
-    const size_t frameBytes = static_cast<size_t>(in_.frameWidth) * 4 * static_cast<size_t>(in_.frameHeight);
+    const size_t frameBytes = FrameRowsBytes(in_);
     const int slots = std::min(ringSlots_, total_);
     slots_.resize(static_cast<size_t>(slots));
     for (Slot& slot : slots_) {
@@ -62,8 +88,7 @@ class RingRender {
 
   bool Run() {
     // After the frames' own tasks, one per thread that only helps hand the last ones over.
-    const int threads = EngineThreads();
-    RunTasks(groupCount_ * perGroup_ + threads, [this](int index, int thread) { Task(index, thread); });
+    RunTasks(groupCount_ * perGroup_ + threads_, [this](int index, int thread) { Task(index, thread); }, threads_);
     return stopAt_ == NoStop;
   }
 
@@ -143,7 +168,7 @@ class RingRender {
       if (ordered) {
         index = nextInOrder_++;
         delivering_ = true;
-      } else if (!queue_.empty() && writing_ < MaxWritingAtOnce) {
+      } else if (!queue_.empty() && writing_ < writers_) {
         index = queue_.front();
         queue_.pop_front();
         ++writing_;
@@ -202,6 +227,8 @@ class RingRender {
   const int n_;
   const int groupFrames_;
   const int ringSlots_;
+  const int threads_;
+  const int writers_;
   int bandCount_ = 0;
   int groupCount_ = 0;
   int perGroup_ = 0;
@@ -233,14 +260,15 @@ class FramePerThread {
  public:
   FramePerThread(const MorphInput& in, int first, int last, const RenderOutputs& outputs)
       : in_(in), outputs_(outputs), first_(first), total_(last - first + 1), n_(in.frameCount),
-        threads_(static_cast<size_t>(EngineThreads())), buffers_(threads_), times_(threads_) {}
+        threads_(ThreadsWithin(EngineThreadScratchBytes(in) + FrameBytes() + sizeof(FrameTimes))),
+        buffers_(static_cast<size_t>(threads_)), times_(static_cast<size_t>(threads_)) {}
 
   bool Run() {
     const int bands = (in_.frameHeight + BandRows - 1) / BandRows;
     RunTasks(bands, [this](int band, int thread) {
       BuildSequenceSums(in_, band * BandRows + 1, std::min(in_.frameHeight, (band + 1) * BandRows), thread);
-    });
-    RunTasks(total_, [this](int index, int thread) { Frame(index, static_cast<size_t>(thread)); });
+    }, threads_);
+    RunTasks(total_, [this](int index, int thread) { Frame(index, static_cast<size_t>(thread)); }, threads_);
     return stopAt_ == NoStop;
   }
 
@@ -255,9 +283,7 @@ class FramePerThread {
     std::unique_ptr<uint8_t[]>& buffer = buffers_[thread];
     if (buffer == nullptr) {
       // Made by the thread that uses it, so that its pages are faulted there.
-      const size_t bytes = files ? outputs_.files.bytes
-                                 : static_cast<size_t>(in_.frameWidth) * 4 * static_cast<size_t>(in_.frameHeight);
-      buffer = std::unique_ptr<uint8_t[]>(new uint8_t[bytes]);
+      buffer = std::unique_ptr<uint8_t[]>(new uint8_t[FrameBytes()]);
       if (files) outputs_.files.prepare(buffer.get());
     }
     job.rows = files ? buffer.get() + outputs_.files.topRow : buffer.get();
@@ -283,12 +309,17 @@ class FramePerThread {
     }
   }
 
+  // A thread's buffer: a whole file, or a frame of 4 bytes a pixel.
+  size_t FrameBytes() const {
+    return outputs_.files.take ? outputs_.files.bytes : FrameRowsBytes(in_);
+  }
+
   const MorphInput& in_;
   const RenderOutputs& outputs_;
   const int first_;
   const int total_;
   const int n_;
-  const size_t threads_;
+  const int threads_;
   std::vector<std::unique_ptr<uint8_t[]>> buffers_;
   std::vector<std::unique_ptr<FrameTimes>> times_;
   std::mutex mutex_;

@@ -49,20 +49,19 @@ class WorkerPool {
 
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
-  void Run(int taskCount, const std::function<void(int, int)>& task, const std::function<void()>* beside = nullptr) {
-    if (workers_.empty()) {
+  void Run(int taskCount, const std::function<void(int, int)>& task, int maxThreads,
+           const std::function<void()>* beside = nullptr) {
+    const int active = std::min({Threads(), std::max(taskCount, 1), maxThreads > 0 ? maxThreads : Threads()});
+    if (active == 1) {
       if (beside != nullptr) (*beside)();
       for (int i = 0; i < taskCount; ++i) task(i, 0);
-      return;
-    }
-    if (taskCount <= 0) {
-      if (beside != nullptr) (*beside)();
       return;
     }
     task_ = &task;
     taskCount_ = taskCount;
     nextTask_.store(0);
-    busyWorkers_.store(static_cast<int>(workers_.size()));
+    active_ = active;
+    busyWorkers_.store(active - 1);
     RingFrom(0, NextBatch());
     if (beside != nullptr) (*beside)();
     TakeTasks(0);
@@ -78,10 +77,11 @@ class WorkerPool {
     return batch;
   }
 
-  // Thread t (0: the caller) wakes the two after it in a binary tree over the workers.
+  // Thread t (0: the caller) wakes the two after it in a binary tree over the workers; the
+  // threads of a batch (0 ... active_ - 1) are a subtree, since each one's parent comes before.
   void RingFrom(int t, uint32_t batch) {
     for (const int next : {2 * t + 1, 2 * t + 2}) {
-      if (next >= Threads()) return;
+      if (next >= active_) return;
       Bell& bell = bells_[static_cast<size_t>(next - 1)];
       bell.rung.store(batch);
       bell.rung.notify_one();
@@ -114,6 +114,7 @@ class WorkerPool {
   void Stop() {
     if (workers_.empty()) return;
     stopping_.store(true);
+    active_ = Threads();
     RingFrom(0, NextBatch());
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
@@ -126,6 +127,7 @@ class WorkerPool {
   // Written before a batch's bells are rung and read after, by every thread of the batch.
   const std::function<void(int, int)>* task_ = nullptr;
   int taskCount_ = 0;
+  int active_ = 1;  // the threads rung for the batch, the caller included
   std::atomic<int> nextTask_{0};
   std::atomic<int> busyWorkers_{0};
   std::atomic<bool> stopping_{false};
@@ -151,14 +153,14 @@ int EngineThreads() { return 1; }
 int EngineThreads() { return RequestedThreads == 0 ? CoreCount() : RequestedThreads; }
 #endif
 
-void RunTasks(int taskCount, const std::function<void(int, int)>& task) {
+void RunTasks(int taskCount, const std::function<void(int, int)>& task, int maxThreads) {
   WorkerPool& pool = Pool();
   pool.Resize(EngineThreads());
-  pool.Run(taskCount, task);
+  pool.Run(taskCount, task, maxThreads);
 }
 
 void RunTasksBeside(int taskCount, const std::function<void(int, int)>& task, const std::function<void()>& beside) {
   WorkerPool& pool = Pool();
   pool.Resize(EngineThreads());
-  pool.Run(taskCount, task, &beside);
+  pool.Run(taskCount, task, 0, &beside);
 }

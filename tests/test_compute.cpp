@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -350,18 +351,23 @@ TEST_F(ComputeSequenceTest, ASequenceLargerThanTheStoreIsRefusedWithABeep) {
 namespace {
 
 TEST(WorkerPool, RunsEveryTaskOnceBeforeReturningWhateverTheThreadCount) {
+  // A cap on the threads that take part (0: none) keeps every other thread out of the tasks:
+  // their scratch must not grow.
   for (int round = 0; round < 40; ++round) {
     SetEngineThreads(1 + round % 6);
-    std::vector<int> runs(97, 0);
-    std::vector<int> threadSeen(97, -1);
-    RunTasks(97, [&](int index, int thread) {
+    const int maxThreads = round % 4;
+    const int tasks = round % 5 == 0 ? 2 : 97;
+    const int limit = std::min({EngineThreads(), maxThreads > 0 ? maxThreads : EngineThreads(), tasks});
+    std::vector<int> runs(static_cast<size_t>(tasks), 0);
+    std::vector<int> threadSeen(static_cast<size_t>(tasks), -1);
+    RunTasks(tasks, [&](int index, int thread) {
       ++runs[static_cast<size_t>(index)];
       threadSeen[static_cast<size_t>(index)] = thread;
-    });
-    for (int i = 0; i < 97; ++i) {
+    }, maxThreads);
+    for (int i = 0; i < tasks; ++i) {
       ASSERT_EQ(runs[static_cast<size_t>(i)], 1) << "round " << round << " task " << i;
       ASSERT_GE(threadSeen[static_cast<size_t>(i)], 0);
-      ASSERT_LT(threadSeen[static_cast<size_t>(i)], EngineThreads());
+      ASSERT_LT(threadSeen[static_cast<size_t>(i)], limit) << "round " << round << " task " << i;
     }
   }
   SetEngineThreads(0);

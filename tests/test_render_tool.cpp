@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // qvelor-render as a whole process: its files, messages and exit codes.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstring>
@@ -10,7 +9,6 @@
 #include <iterator>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "morph/compute.h"
@@ -509,24 +507,32 @@ constexpr bool UnderSanitizer = false;
 constexpr bool UnderSanitizer = false;
 #endif
 
-// The largest resident size of any child process this test has waited for, in KB.
-long ChildPeakKb() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_maxrss;
-}
-
-// 250 points whose radius 32767 reaches every pixel of a 640 x 480 pair: what a pixel takes
-// from the points must not grow with radius times points, nor with the thread count beyond
-// a few MB a thread. Peaks come from the kernel; the sanitizer's shadow memory would hide them.
+// 250 points whose radius 32767 reaches every pixel of a 640 x 480 pair, half of them with a
+// time window of their own: what a pixel takes from the points must not grow with radius times
+// points, nor with the thread count, nor may an export keep the whole sequence. Each run's peak
+// is its own, from the kernel; the sanitizer's shadow memory would hide it.
 TEST_F(RenderTool, HostileProjectsStayInASmallMemory) {
   WriteFile(dir_ / "START.BMP", PatternBmp(1, 640, 480));
   WriteFile(dir_ / "END.BMP", PatternBmp(2, 640, 480));
+  const std::vector<std::string> everyExport = {"--format", "png", "--sheet", (dir_ / "s.png").string(),
+                                                "--video", (dir_ / "a.mp4").string(), "--video",
+                                                (dir_ / "a.webm").string()};
   struct Case {
-    const char* what;
     bool ownWindows;  // every other point with a time window of its own
-  } cases[] = {{"the same time window", false}, {"time windows of their own", true}};
+    int frames;
+    int threads;
+    bool exports;
+  } cases[] = {{true, 4, 1, false},  {true, 4, 15, false},   {true, 4, 64, false},   {true, 4, 256, false},
+               {true, 4, 256, true}, {false, 100, 256, false}, {false, 100, 256, true}};
+  long onePeakKb = 0;
   for (const Case& c : cases) {
+    const std::string what = std::string(c.ownWindows ? "own time windows, " : "one time window, ") +
+                             std::to_string(c.frames) + " frames, " + std::to_string(c.threads) + " threads" +
+                             (c.exports ? ", every export" : "");
+    // The sanitizer's runs only show that the hostile project renders: they are slow, and their
+    // peaks say nothing.
+    if (UnderSanitizer && (c.exports || c.frames > 4 || c.threads == 1)) continue;
+    SCOPED_TRACE(what);
     Project project;
     project.points.clear();
     for (int i = 0; i < 250; ++i) {
@@ -535,21 +541,25 @@ TEST_F(RenderTool, HostileProjectsStayInASmallMemory) {
       project.points.push_back(MakePoint(x, y, x + i % 30 - 15, y + i % 20 - 10, 32767, own ? 0.1f : 0.0f,
                                          own ? 0.8f : 1.0f));
     }
-    project.frameCount = 4;
-    long onePeakKb = 0;
-    if (!UnderSanitizer) {
-      const RunResult one = Render(project, {"--threads", "1"});
-      ASSERT_EQ(one.exitCode, 0) << c.what << ": " << one.err;
-      onePeakKb = ChildPeakKb();
-      EXPECT_LT(onePeakKb, 256 * 1024) << c.what;
+    project.frameCount = c.frames;
+    fs::remove_all(out_);
+    fs::create_directory(out_);
+    std::vector<std::string> args = {"--threads", std::to_string(c.threads)};
+    if (c.exports) args.insert(args.end(), everyExport.begin(), everyExport.end());
+    const RunResult r = Render(project, args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    if (c.exports) {
+      EXPECT_TRUE(fs::exists(out_ / "frame04.png"));
+      for (const char* name : {"s.png", "a.mp4", "a.webm"}) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+    } else {
+      EXPECT_EQ(ReadFile(out_ / "frame04.bmp").size(), 54u + 640 * 480 * 3);
     }
-    const RunResult all = Render(project);
-    ASSERT_EQ(all.exitCode, 0) << c.what << ": " << all.err;
-    EXPECT_EQ(ReadFile(out_ / "frame04.bmp").size(), 54u + 640 * 480 * 3) << c.what;
     if (UnderSanitizer) continue;
-    const long threads = static_cast<long>(std::thread::hardware_concurrency());
-    EXPECT_LT(ChildPeakKb(), 256 * 1024) << c.what;
-    EXPECT_LE(ChildPeakKb() - onePeakKb, 8 * 1024 * threads) << c.what << " on " << threads << " threads";
+    EXPECT_LT(r.peakKb, 256 * 1024);
+    if (c.ownWindows && c.threads == 1 && !c.exports) onePeakKb = r.peakKb;
+    if (c.ownWindows && c.threads > 1 && !c.exports) {
+      EXPECT_LE(r.peakKb - onePeakKb, 8 * 1024 * c.threads);
+    }
   }
 }
 

@@ -16,43 +16,60 @@ constexpr int LabelGap = 4;  // between a frame and its number
 constexpr uint8_t Background[3] = {24, 24, 24};
 constexpr uint8_t LabelColour[3] = {170, 170, 170};  // the console's light grey
 
+// The sheet is written a row of cells at a time, as the frames of each row come in: only one
+// row of cells is ever in memory, however many frames the sheet holds.
 class SheetSink final : public FrameSink {
  public:
   SheetSink(int first, int last, int width, int height)
-      : first_(first), layout_(LayOutSheet(last - first + 1, width, height)) {
-    canvas_.resize(static_cast<size_t>(layout_.width) * layout_.height * 3);
-    for (size_t i = 0; i < canvas_.size(); ++i) canvas_[i] = Background[i % 3];
+      : first_(first), count_(last - first + 1), layout_(LayOutSheet(count_, width, height)) {
+    band_.resize(static_cast<size_t>(layout_.width) * std::max(layout_.cellHeight, Margin) * 3);
   }
 
   bool Open(const std::string& target, std::string& error) {
-    // Taken now, so that a sheet that cannot be written is refused before any computing.
-    return probe_.Open(target, error);
+    // Begun now, so that a sheet that cannot be written is refused before any computing.
+    if (!png_.Open(target, layout_.width, layout_.height, error)) return false;
+    Clear();
+    return png_.Write(band_.data(), Margin, error);
   }
 
-  bool Take(const FrameView& frame, std::string&) override {
+  bool Take(const FrameView& frame, std::string& error) override {
+    const int cell = frame.index - first_;
     int left = 0, top = 0;
-    SheetFrameOrigin(layout_, frame.index - first_, frame.width, left, top);
+    SheetFrameOrigin(layout_, cell % layout_.columns, frame.width, left, top);
     for (int y = 0; y < frame.height; ++y) {
       for (int x = 0; x < frame.width; ++x) {
         const uint8_t* from = frame.rows + (static_cast<size_t>(y) * frame.width + x) * 4;
-        uint8_t* to = Pixel(left + x, top + y);
+        uint8_t* to = Pixel(left + x, y);
         to[0] = from[2];
         to[1] = from[1];
         to[2] = from[0];
       }
     }
-    DrawNumber(frame.index, left + frame.width / 2, top + frame.height + LabelGap);
+    DrawNumber(frame.index, left + frame.width / 2, frame.height + LabelGap);
+    const bool rowDone = cell % layout_.columns == layout_.columns - 1 || cell == count_ - 1;
+    if (rowDone) {
+      if (!png_.Write(band_.data(), layout_.cellHeight, error)) return false;
+      Clear();
+      ++rowsWritten_;
+    }
     return true;
   }
 
   bool Finish(std::string& error) override {
-    const std::string target = probe_.Target();
-    probe_.Discard();
-    return WriteRgbPng(target, layout_.width, layout_.height, canvas_.data(), error);
+    // A run of fewer frames than the sheet has cells leaves its rows empty.
+    for (; rowsWritten_ < layout_.rows; ++rowsWritten_) {
+      if (!png_.Write(band_.data(), layout_.cellHeight, error)) return false;
+    }
+    return png_.Finish(error);
   }
 
  private:
-  uint8_t* Pixel(int x, int y) { return canvas_.data() + (static_cast<size_t>(y) * layout_.width + x) * 3; }
+  // A pixel of the row of cells in hand: y from the top of its frames.
+  uint8_t* Pixel(int x, int y) { return band_.data() + (static_cast<size_t>(y) * layout_.width + x) * 3; }
+
+  void Clear() {
+    for (size_t i = 0; i < band_.size(); ++i) band_[i] = Background[i % 3];
+  }
 
   // Centred below the frame, in the 8 x 16 glyphs the program's own texts use.
   void DrawNumber(int n, int centreX, int top) {
@@ -72,9 +89,11 @@ class SheetSink final : public FrameSink {
   }
 
   int first_;
+  int count_;
   SheetLayout layout_;
-  std::vector<uint8_t> canvas_;
-  StagedFile probe_;
+  std::vector<uint8_t> band_;  // one row of cells
+  int rowsWritten_ = 0;
+  PngRowWriter png_;
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "tools/video_export.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -16,6 +18,41 @@ bool Timed(int container) { return container == QV_VIDEO_WEBP || container == QV
 
 size_t FrameBytes(const FrameView& frame) { return static_cast<size_t>(frame.width) * frame.height * 4; }
 
+// The frames of the way back wait in an unnamed temporary file rather than in memory: a
+// hundred large frames would take more than the whole run may. Nothing of it outlives the
+// process, however it ends.
+class KeptFrames {
+ public:
+  explicit KeptFrames(size_t frameBytes) : frameBytes_(frameBytes) {}
+  ~KeptFrames() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  KeptFrames(const KeptFrames&) = delete;
+  KeptFrames& operator=(const KeptFrames&) = delete;
+
+  // Frame (from 0) kept under its number.
+  bool Add(int frame, const uint8_t* rows) {
+    if (file_ == nullptr) file_ = std::tmpfile();
+    if (file_ == nullptr || std::fseek(file_, Offset(static_cast<long>(slots_.size())), SEEK_SET) != 0 ||
+        std::fwrite(rows, 1, frameBytes_, file_) != frameBytes_)
+      return false;
+    slots_.emplace(frame, static_cast<long>(slots_.size()));
+    return true;
+  }
+  bool Holds(int frame) const { return slots_.count(frame) != 0; }
+  bool Read(int frame, uint8_t* rows) {
+    return std::fseek(file_, Offset(slots_.at(frame)), SEEK_SET) == 0 &&
+           std::fread(rows, 1, frameBytes_, file_) == frameBytes_;
+  }
+
+ private:
+  long Offset(long slot) const { return static_cast<long>(frameBytes_) * slot; }
+
+  size_t frameBytes_;
+  FILE* file_ = nullptr;
+  std::map<int, long> slots_;  // frame -> place in the file
+};
+
 // The file, its temporary name and the playback order are the renderer's; the module only
 // encodes pictures into the file it is given.
 class VideoSink final : public FrameSink {
@@ -27,7 +64,8 @@ class VideoSink final : public FrameSink {
         width_(width),
         height_(height),
         fps_(timing.fps),
-        steps_(VideoSteps(container, frameCount, timing)) {
+        steps_(VideoSteps(container, frameCount, timing)),
+        kept_(static_cast<size_t>(width) * height * 4) {
     VideoSize(container, width, height, videoWidth_, videoHeight_);
   }
 
@@ -47,17 +85,24 @@ class VideoSink final : public FrameSink {
     const size_t step = taken_++;
     if (step >= steps_.size()) return true;
     if (std::any_of(steps_.begin() + static_cast<long>(step) + 1, steps_.end(),
-                    [step](const VideoStep& s) { return s.frame == static_cast<int>(step); }))
-      kept_[static_cast<int>(step)].assign(frame.rows, frame.rows + FrameBytes(frame));
+                    [step](const VideoStep& s) { return s.frame == static_cast<int>(step); }) &&
+        !kept_.Add(static_cast<int>(step), frame.rows)) {
+      error = FileFailure(file_.Target(), "no room for the frames of the way back", errno);
+      return false;
+    }
     return EncodeRows(frame.rows, steps_[step].duration, error);
   }
 
   bool Finish(std::string& error) override {
+    std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * 4);
     for (size_t step = taken_; step < steps_.size(); ++step) {
-      const auto it = kept_.find(steps_[step].frame);
-      if (it != kept_.end() && !EncodeRows(it->second.data(), steps_[step].duration, error)) return false;
+      if (!kept_.Holds(steps_[step].frame)) continue;
+      if (!kept_.Read(steps_[step].frame, rows.data())) {
+        error = FileFailure(file_.Target(), "the frames of the way back cannot be read again", errno);
+        return false;
+      }
+      if (!EncodeRows(rows.data(), steps_[step].duration, error)) return false;
     }
-    kept_.clear();
     if (module_.finish(encoder_) == 0) return Fail(error);
     CloseEncoder();
     return file_.Commit(error);
@@ -102,7 +147,7 @@ class VideoSink final : public FrameSink {
   StagedFile file_;
   QvVideoEncoder* encoder_ = nullptr;
   std::vector<uint8_t> padded_;
-  std::map<int, std::vector<uint8_t>> kept_;  // by frame, from 0
+  KeptFrames kept_;
 };
 
 }  // namespace

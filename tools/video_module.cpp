@@ -115,9 +115,10 @@ void Configure(QvVideoEncoder& e) {
   c->color_primaries = AVCOL_PRI_SMPTE170M;
   c->color_trc = AVCOL_TRC_SMPTE170M;
   if (webm) c->bit_rate = 0;  // constant quality
-  // The encoder's default is one thread, which row-mt cannot help; with threads it works on
-  // several rows of the frame's tiles at once. libvpx takes at most 16.
-  if (webm) c->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+  // libvpx's default is one thread, which row-mt cannot help; with threads it works on several
+  // rows of the frame's tiles at once. libx264's default is one and a half threads a core, each
+  // with frames of its own. Every thread adds megabytes of buffers: a few are most of the speed.
+  c->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
 AVDictionary* EncoderOptions(int container) {
@@ -127,9 +128,15 @@ AVDictionary* EncoderOptions(int container) {
     av_dict_set(&options, "deadline", "good", 0);
     av_dict_set(&options, "cpu-used", "4", 0);
     av_dict_set(&options, "row-mt", "1", 0);
+    // libvpx holds back 25 frames for its alternate reference, each a picture with wide
+    // borders; 10 hold less than half of that.
+    av_dict_set(&options, "lag-in-frames", "10", 0);
   } else if (container == QV_VIDEO_MP4) {
     av_dict_set(&options, "crf", "18", 0);
     av_dict_set(&options, "preset", "medium", 0);
+    // The preset looks 40 frames ahead, each frame held with its copies at half size; 20 hold
+    // half of that.
+    av_dict_set(&options, "rc-lookahead", "20", 0);
   } else if (container == QV_VIDEO_WEBP) {
     av_dict_set(&options, "lossless", "0", 0);
     av_dict_set(&options, "quality", "75", 0);

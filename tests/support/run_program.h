@@ -12,6 +12,7 @@ struct RunResult {
   bool interrupted = false;     // the Interruption's signal was sent
   std::string out;  // standard output
   std::string err;  // standard error
+  long peakKb = 0;  // the process's largest resident size, its own children included
 };
 
 // A signal sent to the running process once when() (asked every few milliseconds) is true.
