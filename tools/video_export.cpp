@@ -16,8 +16,6 @@ namespace {
 
 bool Timed(int container) { return container == QV_VIDEO_WEBP || container == QV_VIDEO_APNG; }
 
-size_t FrameBytes(const FrameView& frame) { return static_cast<size_t>(frame.width) * frame.height * 4; }
-
 // The frames of the way back wait in an unnamed temporary file rather than in memory: a
 // hundred large frames would take more than the whole run may. Nothing of it outlives the
 // process, however it ends.
