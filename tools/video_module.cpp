@@ -143,6 +143,9 @@ AVDictionary* EncoderOptions(int container) {
   } else if (container == QV_VIDEO_AVIF) {
     av_dict_set(&options, "crf", "35", 0);
     av_dict_set(&options, "preset", "8", 0);
+    // SVT-AV1 sizes its picture buffers by the processors it uses: on 15 of them it held over
+    // 500 MB for a 640 x 480 sequence, on two 130 MB less than that, for a tenth more time.
+    av_dict_set(&options, "svtav1-params", "lp=2", 0);
   } else if (container == QV_VIDEO_APNG) {
     // Each row by the best of PNG's filters: pictures of photographs shrink by about a third.
     av_dict_set(&options, "pred", "mixed", 0);
