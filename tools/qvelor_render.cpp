@@ -134,7 +134,8 @@ std::string FindClash(const RenderOptions& options, int first, int last) {
 bool OpenExports(const RenderOptions& options, const QvVideoModule* video, int first, int last,
                  std::vector<std::unique_ptr<FrameSink>>& sinks, std::string& error) {
   const int fw = App.frameWidth, fh = App.frameHeight;
-  if (!options.gifPath.empty()) sinks.push_back(MakeGifSink(options.gifPath, options.delayMs, error));
+  if (!options.gifPath.empty()) sinks.push_back(MakeGifSink(options.gifPath, PlaybackSettings{options.delayMs, 0, false},
+                                options.gifPalettePerFrame ? GifPalettes::PerFrame : GifPalettes::Global, error));
   for (const std::string& path : options.videoPaths) {
     if (error.empty()) sinks.push_back(MakeVideoSink(*video, path, fw, fh, options.fps, error));
   }

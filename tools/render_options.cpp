@@ -102,8 +102,8 @@ std::vector<std::string> ExportPaths(const RenderOptions& options) {
 
 const char* RenderUsage() {
   return "usage: qvelor-render PROJECT.QVX [-o DIR] [--name BASE] [--format bmp|png]\n"
-         "                     [--gif FILE.gif] [--delay MS] [--video FILE.mp4|FILE.webm]\n"
-         "                     [--fps N] [--sheet FILE.png] [--first N] [--last N]\n"
+         "                     [--gif FILE.gif] [--delay MS] [--gif-palette global|per-frame]\n"
+         "                     [--video FILE.mp4|FILE.webm] [--fps N] [--sheet FILE.png] [--first N] [--last N]\n"
          "                     [--threads N] [--quiet] [--verbose]\n"
          "\n"
          "Renders the morph sequence of a Quintavelorn project without a window, exactly as\n"
@@ -127,6 +127,8 @@ const char* RenderUsage() {
          "                frames (dithered)\n"
          "  --delay MS    time each GIF frame is shown, 20 to 655350 ms, in steps of 10\n"
          "                (default: 100)\n"
+         "  --gif-palette P  global (default) or per-frame: a palette for each GIF frame,\n"
+         "                truer colours for a larger file\n"
          "  --video FILE  a video in the same order: H.264 in FILE.mp4 or VP9 in FILE.webm\n"
          "                (may be given more than once, for both);\n"
          "                H.264 frames of odd width or height get the last column or row\n"
@@ -172,7 +174,7 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
       options.verbose = true;
     } else if (arg == "-o" || arg == "--name" || arg == "--first" || arg == "--last" ||
                arg == "--threads" || arg == "--format" || arg == "--gif" || arg == "--delay" ||
-               arg == "--video" || arg == "--fps" || arg == "--sheet") {
+               arg == "--gif-palette" || arg == "--video" || arg == "--fps" || arg == "--sheet") {
       if (!hasValue) {
         error = arg + " needs a value";
         return false;
@@ -202,6 +204,13 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
         // Browsers show a GIF frame of less than 20 ms for 100 ms, far slower than asked.
         if (!ParseCount(text, 20, 655350, options.delayMs)) {
           error = "--delay " + PrintableHostName(text) + ": milliseconds from 20 to 655350";
+          return false;
+        }
+      } else if (arg == "--gif-palette") {
+        const std::string palette = text;
+        options.gifPalettePerFrame = palette == "per-frame";
+        if (palette != "global" && palette != "per-frame") {
+          error = "--gif-palette " + PrintableHostName(palette) + ": global or per-frame";
           return false;
         }
       } else if (arg == "--fps") {

@@ -12,6 +12,7 @@ struct RenderOptions {
   bool frameFiles = true;      // false when only exports were asked for
   std::string gifPath;         // empty: no GIF
   int delayMs = 100;
+  bool gifPalettePerFrame = false;  // --gif-palette per-frame
   std::vector<std::string> videoPaths;  // each .mp4 or .webm
 
   int fps = 10;
