@@ -2,6 +2,7 @@
 #include "tools/gif_export.h"
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,9 +20,10 @@ constexpr int PaletteColours = 255;
 // frame's in boxes of 8 (1 MB, made on every thread at once).
 constexpr int SequenceHistogramBits = 6;
 constexpr int FrameHistogramBits = 5;
-// The quantizer's speed: the sequence's palette is made once and may take its time; a frame's
-// is made a hundred times over.
-constexpr int SequenceSpeed = 3;
+// The quantizer's speed: the sequence's palette is made once and may take its time (speed 7:
+// 20 ms for 100 frames, 0.25 dB better than 8; 5 took ten times as long for 0.15 dB more);
+// a frame's is made a hundred times over.
+constexpr int SequenceSpeed = 7;
 constexpr int FrameSpeed = 8;
 
 class GifSink final : public FrameSink {
@@ -70,7 +72,9 @@ class GifSink final : public FrameSink {
       palettes_of_.resize(1);
       if (!histogram_->MakePalette(PaletteColours, SequenceSpeed, palettes_of_[0])) return false;
       histogram_.reset();
-      shared.emplace(palettes_of_[0]);
+      shared.emplace(palettes_of_[0], [](int parts, const std::function<void(int)>& part) {
+        RunTasks(parts, [&](int index, int) { part(index); });
+      });
     } else {
       palettes_of_.resize(count);
     }
