@@ -155,9 +155,9 @@ int NearestColour::Find(int red, int green, int blue) const {
 
 namespace {
 
-// One band of rows being dithered: where it is, and the errors it carries down.
-struct Band {
-  int row = 0, end = 0;
+// The row being dithered: where it is, and the errors it carries down.
+struct DitherRow {
+  int row = 0;
   std::vector<int> here, below;  // per pixel and channel, a pixel of margin on either side
   const uint8_t* source = nullptr;
   uint8_t* out = nullptr;
@@ -166,7 +166,7 @@ struct Band {
   ptrdiff_t step = 3;  // to the next pixel, in ints and in bytes
 };
 
-void StartRow(Band& band, const uint8_t* rgb, uint8_t* indices, size_t width) {
+void StartRow(DitherRow& band, const uint8_t* rgb, uint8_t* indices, size_t width) {
   const bool rightward = band.row % 2 == 0;
   band.step = rightward ? 3 : -3;
   std::fill(band.below.begin(), band.below.end(), 0);
@@ -177,7 +177,7 @@ void StartRow(Band& band, const uint8_t* rgb, uint8_t* indices, size_t width) {
   band.next = band.below.data() + (first + 1) * 3;
 }
 
-inline void DitherPixel(Band& band, const NearestColour& nearest, const GifPalette& palette) {
+inline void DitherPixel(DitherRow& band, const NearestColour& nearest, const GifPalette& palette) {
   const int r = std::clamp(band.source[0] + ((band.error[0] + 128) >> 8), 0, 255);
   const int g = std::clamp(band.source[1] + ((band.error[1] + 128) >> 8), 0, 255);
   const int b = std::clamp(band.source[2] + ((band.error[2] + 128) >> 8), 0, 255);
@@ -199,11 +199,6 @@ inline void DitherPixel(Band& band, const NearestColour& nearest, const GifPalet
   band.next += step;
 }
 
-// Each pixel waits for the error its neighbour left, so one band alone keeps the processor
-// waiting on every search; four bands side by side give it independent work. The error is
-// not carried across a band's top edge, which no eye finds in dithering's noise.
-constexpr int Bands = 4;
-
 }  // namespace
 
 void RemapDithered(const uint8_t* rgb, int width, int height, const NearestColour& nearest, const GifPalette& palette,
@@ -212,33 +207,12 @@ void RemapDithered(const uint8_t* rgb, int width, int height, const NearestColou
   // the rows hold 256ths), row after row in alternating directions so that the error does
   // not drift one way.
   const size_t w = static_cast<size_t>(width);
-  Band bands[Bands];
-  for (int b = 0; b < Bands; ++b) {
-    bands[b].row = height * b / Bands;
-    bands[b].end = height * (b + 1) / Bands;
-    bands[b].here.assign((w + 2) * 3, 0);
-    bands[b].below.assign((w + 2) * 3, 0);
-  }
-  for (bool any = true; any;) {
-    any = false;
-    Band* active[Bands];
-    int count = 0;
-    for (Band& band : bands)
-      if (band.row < band.end) {
-        StartRow(band, rgb, indices, w);
-        active[count++] = &band;
-      }
-    if (count == Bands) {
-      for (int n = 0; n < width; ++n)
-        for (Band& band : bands) DitherPixel(band, nearest, palette);
-    } else {
-      for (int i = 0; i < count; ++i)
-        for (int n = 0; n < width; ++n) DitherPixel(*active[i], nearest, palette);
-    }
-    for (int i = 0; i < count; ++i) {
-      std::swap(active[i]->here, active[i]->below);
-      ++active[i]->row;
-      any = true;
-    }
+  DitherRow band;
+  band.here.assign((w + 2) * 3, 0);
+  band.below.assign((w + 2) * 3, 0);
+  for (band.row = 0; band.row < height; ++band.row) {
+    StartRow(band, rgb, indices, w);
+    for (int n = 0; n < width; ++n) DitherPixel(band, nearest, palette);
+    std::swap(band.here, band.below);
   }
 }
