@@ -551,6 +551,19 @@ TEST_F(RenderTool, HostileProjectsStayInASmallMemory) {
     EXPECT_LT(ChildPeakKb(), 256 * 1024) << c.what;
     EXPECT_LE(ChildPeakKb() - onePeakKb, 8 * 1024 * threads) << c.what << " on " << threads << " threads";
   }
+  // A GIF keeps every frame until the palette is known: 100 frames of 640 x 480 must fit the
+  // same bound on one thread and on the most threads the tool allows.
+  if (UnderSanitizer) return;
+  Project gif;
+  gif.points = {MakePoint(100, 100, 140, 120, 80), MakePoint(500, 300, 460, 340, 120)};
+  gif.frameCount = 100;
+  WriteFile(dir_ / "gif.qvx", ProjectBytes(gif));
+  for (const char* threads : {"1", "256"}) {
+    const RunResult r = RenderArgs({(dir_ / "gif.qvx").string(), "--gif", (dir_ / "m.gif").string(), "--threads", threads});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GT(fs::file_size(dir_ / "m.gif"), 100000u);
+    EXPECT_LT(ChildPeakKb(), 256 * 1024) << "--gif on " << threads << " threads";
+  }
 }
 
 }  // namespace
