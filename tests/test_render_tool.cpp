@@ -181,6 +181,7 @@ TEST_F(RenderTool, UsageErrorsEndWithStatusTwo) {
       {"base name with a dot", {qvx, "--name", "a.b"}, "--name a.b"},
       {"range backwards", {qvx, "--first", "5", "--last", "3"}, "--first 5 is after --last 3"},
       {"two projects", {qvx, qvx}, "only one project"},
+      {"unknown GIF palette", {qvx, "--gif", "a.gif", "--gif-palette", "local"}, "--gif-palette local: global or per-frame"},
       {"beyond the project's frames", {qvx, "-o", out_.string(), "--last", "9"}, "has 8 frames"},
   };
   for (const UsageCase& c : cases) {
