@@ -25,6 +25,9 @@ constexpr int FrameHistogramBits = 5;
 // a frame's is made a hundred times over.
 constexpr int SequenceSpeed = 7;
 constexpr int FrameSpeed = 8;
+// A frame's nearest-colour table serves one frame only, so it is made coarser: in cubes of 8
+// levels it took 15 ms instead of 60, and the mapping 18 ms instead of 12.
+constexpr int FrameSmallestCube = 8;
 
 class GifSink final : public FrameSink {
  public:
@@ -87,7 +90,7 @@ class GifSink final : public FrameSink {
         ColourHistogram histogram(FrameHistogramBits);
         histogram.AddRgb(frames_[k].data(), frames_[k].size() / 3);
         if (!histogram.MakePalette(PaletteColours, FrameSpeed, palette)) return;
-        own.emplace(palette);
+        own.emplace(palette, nullptr, FrameSmallestCube);
       }
       indexed_[k].resize(frames_[k].size() / 3);
       RemapDithered(frames_[k].data(), width_, height_, shared ? *shared : *own, palette, indexed_[k].data());

@@ -34,15 +34,18 @@ void Keep(const GifPalette& palette, const int low[3], int size, const std::vect
   kept.clear();
   int bound = INT_MAX;  // no colour of the cube is farther than this from its nearest entry
   least.resize(from.size());
-  const int high[3] = {low[0] + size - 1, low[1] + size - 1, low[2] + size - 1};
+  // The least and the greatest squared distance from level c to the levels low ... low + size - 1.
+  auto span = [size](int c, int low, int& sumLeast, int& sumMost) {
+    const int below = low - c, above = c - (low + size - 1);  // at most one is positive
+    sumLeast += Square(std::max(below, 0) + std::max(above, 0));
+    sumMost += Square(std::max(-below, -above));
+  };
   for (size_t i = 0; i < from.size(); ++i) {
     const uint8_t* c = &palette.rgb[3 * static_cast<size_t>(from[i])];
     int sumLeast = 0, sumMost = 0;
-    for (int k = 0; k < 3; ++k) {
-      const int below = low[k] - c[k], above = c[k] - high[k];  // at most one is positive
-      sumLeast += Square(std::max(below, 0) + std::max(above, 0));
-      sumMost += Square(std::max(-below, -above));
-    }
+    span(c[0], low[0], sumLeast, sumMost);
+    span(c[1], low[1], sumLeast, sumMost);
+    span(c[2], low[2], sumLeast, sumMost);
     least[i] = sumLeast;
     bound = std::min(bound, sumMost);
   }
@@ -81,7 +84,7 @@ void NearestColour::Refine(const int low[3], int size, const std::vector<uint8_t
     // long list in a cube of 8 is far from them too: such cubes are seldom reached (where
     // dithering overshoots), and cutting them down to the last cell cost more than the
     // searches there (the table took half the time, the mapping no longer).
-    if (half == 1 << CellBits || kept.size() * 8 >= candidates.size() * 7 || (half == 8 && kept.size() > 32)) {
+    if (half <= smallestCube_ || kept.size() * 8 >= candidates.size() * 7 || (half == 8 && kept.size() > 32)) {
       Fill(partLow, half, kept, made);
     } else {
       Refine(partLow, half, kept, made);
@@ -100,7 +103,8 @@ void NearestColour::MakePart(int part, Part& made) {
   std::vector<int>().swap(made.scratch);
 }
 
-NearestColour::NearestColour(const GifPalette& palette, const PartRunner& runParts) : palette_(palette) {
+NearestColour::NearestColour(const GifPalette& palette, const PartRunner& runParts, int smallestCube)
+    : palette_(palette), smallestCube_(std::clamp(smallestCube, 1 << CellBits, TopSize)) {
   constexpr size_t Cells = size_t{1} << (3 * (8 - CellBits));
   constexpr int Parts = (256 / TopSize) * (256 / TopSize) * (256 / TopSize);
   cells_.resize(Cells);

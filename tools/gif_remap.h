@@ -17,7 +17,9 @@ class NearestColour {
   // Runs part(0) ... part(count - 1), each once, on whatever threads it likes.
   using PartRunner = std::function<void(int count, const std::function<void(int)>& part)>;
   // Making the cells takes tens of ms for one palette: runParts may spread them over threads.
-  explicit NearestColour(const GifPalette& palette, const PartRunner& runParts = nullptr);
+  // Cubes are halved down to smallestCube levels (4, 8 ... 32): 8 makes the table in a quarter
+  // of the time, for searches about half as fast again.
+  explicit NearestColour(const GifPalette& palette, const PartRunner& runParts = nullptr, int smallestCube = 4);
   int Find(int red, int green, int blue) const;
 
  private:
@@ -44,6 +46,7 @@ class NearestColour {
   }
 
   GifPalette palette_;
+  int smallestCube_;
   std::vector<Cell> cells_;
   std::vector<uint8_t> candidates_;
 };
