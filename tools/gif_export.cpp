@@ -16,10 +16,10 @@ namespace {
 
 // 255 colours leave an index for the pixels that do not change from one image to the next.
 constexpr int PaletteColours = 255;
-// The histogram of the whole sequence is counted in boxes of 4 levels a channel (8 MB), one
-// frame's in boxes of 8 (1 MB, made on every thread at once).
-constexpr int SequenceHistogramBits = 6;
-constexpr int FrameHistogramBits = 5;
+// Colours are counted in boxes of 8 levels a channel (1 MB, which stays in the cache): the
+// sequence's count is made in order on the render's thread, and boxes of 4 (8 MB) made that
+// the slowest step of the render, for 0.03 dB.
+constexpr int HistogramBits = 5;
 // The quantizer's speed: the sequence's palette is made once and may take its time (speed 7:
 // 20 ms for 100 frames, 0.25 dB better than 8; 5 took ten times as long for 0.15 dB more);
 // a frame's is made a hundred times over.
@@ -32,7 +32,7 @@ constexpr int FrameSmallestCube = 8;
 class GifSink final : public FrameSink {
  public:
   GifSink(const PlaybackSettings& playback, GifPalettes palettes) : playback_(playback), palettes_(palettes) {
-    if (palettes_ == GifPalettes::Global) histogram_.emplace(SequenceHistogramBits);
+    if (palettes_ == GifPalettes::Global) histogram_.emplace(HistogramBits);
   }
 
   bool Open(const std::string& target, std::string& error) { return file_.Open(target, error); }
@@ -87,7 +87,7 @@ class GifSink final : public FrameSink {
       GifPalette& palette = PaletteOf(k);
       std::optional<NearestColour> own;
       if (!shared) {
-        ColourHistogram histogram(FrameHistogramBits);
+        ColourHistogram histogram(HistogramBits);
         histogram.AddRgb(frames_[k].data(), frames_[k].size() / 3);
         if (!histogram.MakePalette(PaletteColours, FrameSpeed, palette)) return;
         own.emplace(palette, nullptr, FrameSmallestCube);
