@@ -18,7 +18,7 @@ namespace {
 constexpr int PaletteColours = 255;
 // Colours are counted in boxes of 8 levels a channel (1 MB, which stays in the cache): the
 // sequence's count is made in order on the render's thread, and boxes of 4 (8 MB) made that
-// the slowest step of the render, for 0.03 dB.
+// the slowest step of the render, for 0.03 to 0.2 dB.
 constexpr int HistogramBits = 5;
 // The quantizer's speed: the sequence's palette is made once and may take its time (speed 7:
 // 20 ms for 100 frames, 0.25 dB better than 8; 5 took ten times as long for 0.15 dB more);

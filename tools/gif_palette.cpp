@@ -21,10 +21,6 @@ struct QuantizerDeleter {
 ColourHistogram::ColourHistogram(int bitsPerChannel)
     : bits_(bitsPerChannel), shift_(8 - bitsPerChannel), boxes_(size_t{1} << (3 * bitsPerChannel)) {}
 
-void ColourHistogram::AddBgr0(const uint8_t* pixels, size_t count) {
-  for (size_t i = 0; i < count; ++i, pixels += 4) Add(pixels[2], pixels[1], pixels[0]);
-}
-
 void ColourHistogram::AddRgb(const uint8_t* pixels, size_t count) {
   for (size_t i = 0; i < count; ++i, pixels += 3) Add(pixels[0], pixels[1], pixels[2]);
 }

@@ -17,8 +17,6 @@ struct GifPalette {
 class ColourHistogram {
  public:
   explicit ColourHistogram(int bitsPerChannel);
-  // Pixels as the engine stores them: blue, green, red, 0.
-  void AddBgr0(const uint8_t* pixels, size_t count);
   // Pixels red, green, blue.
   void AddRgb(const uint8_t* pixels, size_t count);
   // At most maxColours (1 ... 256); false when the quantizer fails (or nothing was added).
