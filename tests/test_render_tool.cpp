@@ -559,11 +559,16 @@ TEST_F(RenderTool, HostileProjectsStayInASmallMemory) {
   gif.points = {MakePoint(100, 100, 140, 120, 80), MakePoint(500, 300, 460, 340, 120)};
   gif.frameCount = 100;
   WriteFile(dir_ / "gif.qvx", ProjectBytes(gif));
-  for (const char* threads : {"1", "256"}) {
-    const RunResult r = RenderArgs({(dir_ / "gif.qvx").string(), "--gif", (dir_ / "m.gif").string(), "--threads", threads});
+  struct GifRun {
+    const char* threads;
+    const char* palette;  // a palette a frame holds more while the frames are mapped
+  };
+  for (const GifRun& run : {GifRun{"1", "global"}, GifRun{"256", "global"}, GifRun{"256", "per-frame"}}) {
+    const RunResult r = RenderArgs({(dir_ / "gif.qvx").string(), "--gif", (dir_ / "m.gif").string(), "--threads",
+                                    run.threads, "--gif-palette", run.palette});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_GT(fs::file_size(dir_ / "m.gif"), 100000u);
-    EXPECT_LT(ChildPeakKb(), 256 * 1024) << "--gif on " << threads << " threads";
+    EXPECT_LT(ChildPeakKb(), 256 * 1024) << "--gif on " << run.threads << " threads, palette " << run.palette;
   }
 }
 

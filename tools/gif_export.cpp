@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/gif_export.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "morph/worker_pool.h"
@@ -29,6 +31,18 @@ constexpr int FrameSpeed = 8;
 // levels it took 15 ms instead of 60, and the mapping 18 ms instead of 12.
 constexpr int FrameSmallestCube = 8;
 
+// Runs job(0) ... job(count - 1) on the engine's threads, but on no more at once than there
+// are cores: each job holds a few MB while it runs (a frame's palette and table, an image's
+// candidates), and more of them at once would only raise the peak (494 MB on 256 threads
+// with a palette a frame). Each worker takes every n-th job.
+void ForEachOnCores(size_t count, const std::function<void(size_t)>& job) {
+  const size_t workers = std::min<size_t>(
+      {count, static_cast<size_t>(EngineThreads()), std::max(1u, std::thread::hardware_concurrency())});
+  RunTasks(static_cast<int>(workers), [&](int task, int) {
+    for (size_t k = static_cast<size_t>(task); k < count; k += workers) job(k);
+  });
+}
+
 class GifSink final : public FrameSink {
  public:
   GifSink(const PlaybackSettings& playback, GifPalettes palettes) : playback_(playback), palettes_(palettes) {
@@ -37,8 +51,7 @@ class GifSink final : public FrameSink {
 
   bool Open(const std::string& target, std::string& error) { return file_.Open(target, error); }
 
-  bool Take(const FrameView& frame, std::string& error) override {
-    (void)error;
+  bool Take(const FrameView& frame, std::string&) override {
     width_ = frame.width;
     height_ = frame.height;
     const size_t pixels = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
@@ -82,8 +95,7 @@ class GifSink final : public FrameSink {
       palettes_of_.resize(count);
     }
     std::vector<char> made(count, 0);
-    RunTasks(static_cast<int>(count), [&](int task, int) {
-      const size_t k = static_cast<size_t>(task);
+    auto map = [&](size_t k) {
       GifPalette& palette = PaletteOf(k);
       std::optional<NearestColour> own;
       if (!shared) {
@@ -96,7 +108,8 @@ class GifSink final : public FrameSink {
       RemapDithered(frames_[k].data(), width_, height_, shared ? *shared : *own, palette, indexed_[k].data());
       std::vector<uint8_t>().swap(frames_[k]);
       made[k] = 1;
-    });
+    };
+    ForEachOnCores(count, map);
     for (const char m : made)
       if (m == 0) return false;
     return true;
@@ -109,8 +122,7 @@ class GifSink final : public FrameSink {
     const std::vector<PlaybackStep> steps = PlaybackSteps(static_cast<int>(indexed_.size()), playback_);
     std::vector<std::vector<uint8_t>> images(steps.size());
     const bool local = palettes_ == GifPalettes::PerFrame;
-    RunTasks(static_cast<int>(steps.size()), [&](int task, int) {
-      const size_t s = static_cast<size_t>(task);
+    ForEachOnCores(steps.size(), [&](size_t s) {
       const size_t k = static_cast<size_t>(steps[s].frame);
       const GifFrame frame{indexed_[k].data(), &PaletteOf(k)};
       // The first image of a round follows the last one on a loop, but not the first time.
