@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -117,10 +119,12 @@ class GifSink final : public FrameSink {
 
   GifPalette& PaletteOf(size_t frame) { return palettes_of_.size() == 1 ? palettes_of_[0] : palettes_of_[frame]; }
 
-  // The images of one round, encoded on all threads, then written in their order.
+  // The images of one round, coded on all threads, then written in their order between the
+  // head and the trailer of the file's own encoder.
   bool Write(std::string& error) {
     const std::vector<PlaybackStep> steps = PlaybackSteps(static_cast<int>(indexed_.size()), playback_);
     std::vector<std::vector<uint8_t>> images(steps.size());
+    std::vector<char> coded(steps.size(), 0);
     const bool local = palettes_ == GifPalettes::PerFrame;
     ForEachOnCores(steps.size(), [&](size_t s) {
       const size_t k = static_cast<size_t>(steps[s].frame);
@@ -131,22 +135,27 @@ class GifSink final : public FrameSink {
         const size_t b = static_cast<size_t>(steps[s - 1].frame);
         before = GifFrame{indexed_[b].data(), &PaletteOf(b)};
       }
-      AppendGifImage(width_, height_, frame, before ? &*before : nullptr, local, (steps[s].delayMs + 5) / 10,
-                     images[s]);
+      coded[s] = AppendGifImage(width_, height_, frame, before ? &*before : nullptr, local,
+                                (steps[s].delayMs + 5) / 10, images[s]);
     });
     std::vector<std::vector<uint8_t>>().swap(indexed_);
-    std::vector<uint8_t> head, tail;
-    AppendGifHead(width_, height_, local ? nullptr : &palettes_of_[0], head);
-    AppendGifTrailer(tail);
-    FILE* stream = file_.Stream();
-    bool ok = std::fwrite(head.data(), 1, head.size(), stream) == head.size();
+    for (size_t s = 0; s < steps.size(); ++s)
+      if (coded[s] == 0) {
+        error = file_.Shown() + ": image " + std::to_string(s + 1) + " could not be coded";
+        file_.Discard();
+        return false;
+      }
+    GifEncoder encoder(file_.Stream());
+    bool ok = encoder.PutHead(width_, height_, local ? nullptr : &palettes_of_[0], true);
     for (std::vector<uint8_t>& image : images) {
-      ok = ok && std::fwrite(image.data(), 1, image.size(), stream) == image.size();
+      ok = ok && encoder.PutCoded(image);
       std::vector<uint8_t>().swap(image);
     }
-    ok = ok && std::fwrite(tail.data(), 1, tail.size(), stream) == tail.size();
-    if (!ok) {
-      error = FileFailure(file_.Target(), "cannot be written whole", errno);
+    ok = encoder.Close() && ok;
+    const int writeErrno = errno;
+    if (!ok || std::ferror(file_.Stream())) {
+      error = std::ferror(file_.Stream()) ? FileFailure(file_.Target(), "cannot be written whole", writeErrno)
+                                          : file_.Shown() + ": " + encoder.Error();
       file_.Discard();
       return false;
     }

@@ -18,7 +18,6 @@ set(QV_EXPORT_SOURCES
 set(QV_GIF_EXPORT_SOURCES
   tools/gif_export.cpp
   tools/gif_image.cpp
-  tools/gif_lzw.cpp
   tools/gif_palette.cpp
   tools/gif_remap.cpp
 )
