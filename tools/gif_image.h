@@ -16,9 +16,9 @@ struct GifFrame {
   const GifPalette* palette = nullptr;
 };
 
-// giflib's encoder, its bytes appended to a buffer or written to a stream. The head is put
-// first, then images coded apart (AppendGifImage), then Close writes the trailer; closed
-// without the trailer's check when destroyed unclosed.
+// giflib's encoder, its bytes appended to a buffer or written to a stream: the head first,
+// then images coded apart (AppendGifImage), then Close writes the trailer. One destroyed
+// unclosed is closed all the same, its failure unseen.
 class GifEncoder {
  public:
   explicit GifEncoder(std::vector<uint8_t>& buffer);
