@@ -52,7 +52,7 @@ void BM_Export(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    std::unique_ptr<FrameSink> sink = kind == Sink::Gif    ? MakeGifSink(target, 100, error)
+    std::unique_ptr<FrameSink> sink = kind == Sink::Gif    ? MakeGifSink(target, PlaybackSettings{100, 0, false}, GifPalettes::Global, error)
                                       : kind == Sink::Sheet ? MakeSheetSink(target, 1, n, width, height, error)
                                                             : MakeVideoSink(*video, target, width, height, n, VideoTiming{10, 0, false}, error);
     if (!sink) {

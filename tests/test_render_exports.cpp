@@ -181,9 +181,11 @@ bool ReadGif(const std::string& path, GifContent& content) {
   content.frames = gif->ImageCount;
   content.width = gif->SWidth;
   content.height = gif->SHeight;
+  std::vector<Rgb> screen(static_cast<size_t>(content.width) * content.height);
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
-    GraphicsControlBlock control;
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
     DGifSavedExtensionToGCB(gif, i, &control);
     content.delaysCs.push_back(control.DelayTime);
     for (int e = 0; e < image.ExtensionBlockCount; ++e) {
@@ -192,13 +194,18 @@ bool ReadGif(const std::string& path, GifContent& content) {
           std::string(reinterpret_cast<char*>(block.Bytes), 11) == "NETSCAPE2.0")
         content.loops = true;
     }
+    // Each image changes a rectangle of the screen, its transparent pixels left as they were.
     const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-    std::vector<Rgb> picture;
-    for (int p = 0; p < image.ImageDesc.Width * image.ImageDesc.Height; ++p) {
-      const GifColorType c = map->Colors[image.RasterBits[p]];
-      picture.push_back(Rgb{c.Red, c.Green, c.Blue});
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        const int index = image.RasterBits[static_cast<size_t>(y) * d.Width + x];
+        if (index == control.TransparentColor) continue;
+        const GifColorType c = map->Colors[index];
+        screen[static_cast<size_t>(d.Top + y) * content.width + d.Left + x] = Rgb{c.Red, c.Green, c.Blue};
+      }
     }
-    content.pictures.push_back(picture);
+    content.pictures.push_back(screen);
   }
   DGifCloseFile(gif, &error);
   return true;

@@ -179,6 +179,7 @@ TEST_F(RenderTool, UsageErrorsEndWithStatusTwo) {
       {"base name with a dot", {qvx, "--name", "a.b"}, "--name a.b"},
       {"range backwards", {qvx, "--first", "5", "--last", "3"}, "--first 5 is after --last 3"},
       {"two projects", {qvx, qvx}, "only one project"},
+      {"unknown GIF palette", {qvx, "--gif", "a.gif", "--gif-palette", "local"}, "--gif-palette local: global or per-frame"},
       {"beyond the project's frames", {qvx, "-o", out_.string(), "--last", "9"}, "has 8 frames"},
   };
   for (const UsageCase& c : cases) {
@@ -560,6 +561,24 @@ TEST_F(RenderTool, HostileProjectsStayInASmallMemory) {
     if (c.ownWindows && c.threads > 1 && !c.exports) {
       EXPECT_LE(r.peakKb - onePeakKb, 8 * 1024 * c.threads);
     }
+  }
+  // A GIF keeps every frame until the palette is known: 100 frames of 640 x 480 must fit the
+  // same bound on one thread and on the most threads the tool allows.
+  if (UnderSanitizer) return;
+  Project gif;
+  gif.points = {MakePoint(100, 100, 140, 120, 80), MakePoint(500, 300, 460, 340, 120)};
+  gif.frameCount = 100;
+  WriteFile(dir_ / "gif.qvx", ProjectBytes(gif));
+  struct GifRun {
+    const char* threads;
+    const char* palette;  // a palette a frame holds more while the frames are mapped
+  };
+  for (const GifRun& run : {GifRun{"1", "global"}, GifRun{"256", "global"}, GifRun{"256", "per-frame"}}) {
+    const RunResult r = RenderArgs({(dir_ / "gif.qvx").string(), "--gif", (dir_ / "m.gif").string(), "--threads",
+                                    run.threads, "--gif-palette", run.palette});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GT(fs::file_size(dir_ / "m.gif"), 100000u);
+    EXPECT_LT(ChildPeakKb(), 256 * 1024) << "--gif on " << run.threads << " threads, palette " << run.palette;
   }
 }
 

@@ -1,81 +1,70 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/gif_export.h"
 
-#include <gif_lib.h>
-#include <libimagequant.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
-#include "tools/playback_order.h"
-#include "platform/printable_name.h"
+#include "morph/worker_pool.h"
+#include "tools/gif_image.h"
+#include "tools/gif_palette.h"
+#include "tools/gif_remap.h"
 #include "tools/staged_file.h"
 
 namespace {
 
-// Where giflib's bytes go: the staged file, and while a frame is encoded for the first time
-// also that frame's copy, so that its repeats in the playback order are written, not encoded.
-struct GifOutput {
-  FILE* stream = nullptr;
-  std::vector<uint8_t>* capture = nullptr;
-};
+// 255 colours leave an index for the pixels that do not change from one image to the next.
+constexpr int PaletteColours = 255;
+// Colours are counted in boxes of 8 levels a channel (1 MB, which stays in the cache): the
+// sequence's count is made in order on the render's thread, and boxes of 4 (8 MB) made that
+// the slowest step of the render, for 0.03 to 0.2 dB.
+constexpr int HistogramBits = 5;
+// The quantizer's speed: the sequence's palette is made once and may take its time (speed 7:
+// 20 ms for 100 frames, 0.25 dB better than 8; 5 took ten times as long for 0.15 dB more);
+// a frame's is made a hundred times over.
+constexpr int SequenceSpeed = 7;
+constexpr int FrameSpeed = 8;
+// A frame's nearest-colour table serves one frame only, so it is made coarser: in cubes of 8
+// levels it took 15 ms instead of 60, and the mapping 18 ms instead of 12.
+constexpr int FrameSmallestCube = 8;
 
-// The writer giflib calls: straight into the staged file, errors kept for the message.
-int WriteToStream(GifFileType* gif, const GifByteType* bytes, int count) {
-  GifOutput* output = static_cast<GifOutput*>(gif->UserData);
-  if (output->capture != nullptr) output->capture->insert(output->capture->end(), bytes, bytes + count);
-  return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(count), output->stream));
+// Runs job(0) ... job(count - 1) on the engine's threads, but on no more at once than there
+// are cores: each job holds a few MB while it runs (a frame's palette and table, an image's
+// candidates), and more of them at once would only raise the peak (494 MB on 256 threads
+// with a palette a frame). Each worker takes every n-th job.
+void ForEachOnCores(size_t count, const std::function<void(size_t)>& job) {
+  const size_t workers = std::min<size_t>(
+      {count, static_cast<size_t>(EngineThreads()), std::max(1u, std::thread::hardware_concurrency())});
+  RunTasks(static_cast<int>(workers), [&](int task, int) {
+    for (size_t k = static_cast<size_t>(task); k < count; k += workers) job(k);
+  });
 }
 
-struct KeptFrame {
-  std::vector<uint8_t> rgba;
-  liq_image* image = nullptr;
-};
-
-// One palette for the whole animation: a palette per frame would make still areas flicker.
 class GifSink final : public FrameSink {
  public:
-  GifSink(int delayMs) : delayCs_((delayMs + 5) / 10) {}
-  ~GifSink() override {
-    for (KeptFrame& f : frames_) liq_image_destroy(f.image);
-    if (result_ != nullptr) liq_result_destroy(result_);
-    if (histogram_ != nullptr) liq_histogram_destroy(histogram_);
-    if (attr_ != nullptr) liq_attr_destroy(attr_);
+  GifSink(const PlaybackSettings& playback, GifPalettes palettes) : playback_(playback), palettes_(palettes) {
+    if (palettes_ == GifPalettes::Global) histogram_.emplace(HistogramBits);
   }
 
-  bool Open(const std::string& target, std::string& error) {
-    attr_ = liq_attr_create();
-    if (attr_ == nullptr) {
-      error = PrintableHostName(target) + ": the colour quantizer cannot be started";
-      return false;
-    }
-    liq_set_max_colors(attr_, 256);
-    // Speed 8 finds the palette five times faster than the default 4, with no difference to be
-    // seen once dithered; a long sequence at the default would take minutes.
-    liq_set_speed(attr_, 8);
-    histogram_ = liq_histogram_create(attr_);
-    return file_.Open(target, error);
-  }
+  bool Open(const std::string& target, std::string& error) { return file_.Open(target, error); }
 
-  bool Take(const FrameView& frame, std::string& error) override {
+  bool Take(const FrameView& frame, std::string&) override {
     width_ = frame.width;
     height_ = frame.height;
-    KeptFrame kept;
-    const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
-    kept.rgba.resize(pixels * 4);
+    const size_t pixels = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+    std::vector<uint8_t> rgb(pixels * 3);
     for (size_t i = 0; i < pixels; ++i) {
-      kept.rgba[4 * i] = frame.rows[4 * i + 2];
-      kept.rgba[4 * i + 1] = frame.rows[4 * i + 1];
-      kept.rgba[4 * i + 2] = frame.rows[4 * i];
-      kept.rgba[4 * i + 3] = 255;
+      rgb[3 * i] = frame.rows[4 * i + 2];
+      rgb[3 * i + 1] = frame.rows[4 * i + 1];
+      rgb[3 * i + 2] = frame.rows[4 * i];
     }
-    kept.image = liq_image_create_rgba(attr_, kept.rgba.data(), frame.width, frame.height, 0);
-    if (kept.image == nullptr || liq_histogram_add_image(histogram_, attr_, kept.image) != LIQ_OK) {
-      liq_image_destroy(kept.image);
-      error = file_.Shown() + ": the colour quantizer refused frame " + std::to_string(frame.index);
-      return false;
-    }
-    frames_.push_back(std::move(kept));
+    if (histogram_) histogram_->AddRgb(rgb.data(), pixels);
+    frames_.push_back(std::move(rgb));
     return true;
   }
 
@@ -84,107 +73,111 @@ class GifSink final : public FrameSink {
       error = file_.Shown() + ": no frames to write";
       return false;
     }
-    if (liq_histogram_quantize(histogram_, attr_, &result_) != LIQ_OK) {
+    if (!Map()) {
       error = file_.Shown() + ": no palette could be made";
       return false;
     }
-    // Dithering keeps the soft gradients of a cross-fade from breaking into bands.
-    liq_set_dithering_level(result_, 1.0f);
-    std::vector<std::vector<uint8_t>> indexed(frames_.size());
-    for (size_t i = 0; i < frames_.size(); ++i) {
-      indexed[i].resize(static_cast<size_t>(width_) * height_);
-      if (liq_write_remapped_image(result_, frames_[i].image, indexed[i].data(), indexed[i].size()) !=
-          LIQ_OK) {
-        error = file_.Shown() + ": frame " + std::to_string(i + 1) + " could not be mapped to the palette";
-        return false;
-      }
-    }
-    if (!Encode(indexed, error)) return false;
-    return file_.Commit(error);
+    return Write(error);
   }
 
  private:
-  // Each indexed frame is given back once it is encoded: its bytes serve its repeats.
-  bool Encode(std::vector<std::vector<uint8_t>>& indexed, std::string& error) {
-    int gifError = 0;
-    GifOutput output{file_.Stream(), nullptr};
-    GifFileType* gif = EGifOpen(&output, WriteToStream, &gifError);
-    if (gif == nullptr) {
-      error = file_.Shown() + ": " + GifErrorString(gifError);
-      return false;
+  // Every frame to indices, on all threads; each frame's pixels are given back once mapped.
+  bool Map() {
+    const size_t count = frames_.size();
+    indexed_.resize(count);
+    std::optional<NearestColour> shared;
+    if (palettes_ == GifPalettes::Global) {
+      palettes_of_.resize(1);
+      if (!histogram_->MakePalette(PaletteColours, SequenceSpeed, palettes_of_[0])) return false;
+      histogram_.reset();
+      shared.emplace(palettes_of_[0], [](int parts, const std::function<void(int)>& part) {
+        RunTasks(parts, [&](int index, int) { part(index); });
+      });
+    } else {
+      palettes_of_.resize(count);
     }
-    EGifSetGifVersion(gif, true);
-    const liq_palette* palette = liq_get_palette(result_);
-    std::vector<GifColorType> colours(256);
-    for (unsigned i = 0; i < palette->count; ++i)
-      colours[i] = GifColorType{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
-    ColorMapObject* map = GifMakeMapObject(256, colours.data());
-    bool ok = map != nullptr && EGifPutScreenDesc(gif, width_, height_, 8, 0, map) == GIF_OK &&
-              PutLoopForever(gif);
-    GifFreeMapObject(map);
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.DelayTime = delayCs_;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    const std::vector<int> order = PlaybackOrder(static_cast<int>(indexed.size()));
-    // Each distinct frame is encoded once (in the order 1 ... N ... 2 most come twice): the
-    // encoder starts afresh for every image, so a repeat's bytes are those of its first time.
-    std::vector<std::vector<uint8_t>> encoded(indexed.size());
-    for (size_t n = 0; ok && n < order.size(); ++n) {
-      const size_t index = static_cast<size_t>(order[n]);
-      if (!encoded[index].empty()) {
-        ok = std::fwrite(encoded[index].data(), 1, encoded[index].size(), file_.Stream()) == encoded[index].size();
-        continue;
+    std::vector<char> made(count, 0);
+    auto map = [&](size_t k) {
+      GifPalette& palette = PaletteOf(k);
+      std::optional<NearestColour> own;
+      if (!shared) {
+        ColourHistogram histogram(HistogramBits);
+        histogram.AddRgb(frames_[k].data(), frames_[k].size() / 3);
+        if (!histogram.MakePalette(PaletteColours, FrameSpeed, palette)) return;
+        own.emplace(palette, nullptr, FrameSmallestCube);
       }
-      const std::vector<uint8_t>& frame = indexed[index];
-      output.capture = &encoded[index];
-      ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-           EGifPutImageDesc(gif, 0, 0, width_, height_, false, nullptr) == GIF_OK;
-      for (int y = 0; ok && y < height_; ++y)
-        ok = EGifPutLine(gif, const_cast<GifPixelType*>(frame.data() + static_cast<size_t>(y) * width_),
-                         width_) == GIF_OK;
-      output.capture = nullptr;
-      std::vector<uint8_t>().swap(indexed[index]);
-    }
-    const int writeErrno = errno;
-    const int encodeError = gif->Error;
-    int closeError = 0;
-    const bool closed = EGifCloseFile(gif, &closeError) == GIF_OK;
-    if (!ok || !closed || std::ferror(file_.Stream())) {
-      error = std::ferror(file_.Stream())
-                  ? FileFailure(file_.Target(), "cannot be written whole", writeErrno)
-                  : file_.Shown() + ": " + GifErrorString(ok ? closeError : encodeError);
-      file_.Discard();
-      return false;
-    }
+      indexed_[k].resize(frames_[k].size() / 3);
+      RemapDithered(frames_[k].data(), width_, height_, shared ? *shared : *own, palette, indexed_[k].data());
+      std::vector<uint8_t>().swap(frames_[k]);
+      made[k] = 1;
+    };
+    ForEachOnCores(count, map);
+    for (const char m : made)
+      if (m == 0) return false;
     return true;
   }
 
-  // The NETSCAPE2.0 block that browsers read as "repeat forever".
-  static bool PutLoopForever(GifFileType* gif) {
-    static const GifByteType Name[] = "NETSCAPE2.0";
-    static const GifByteType Repeat[] = {1, 0, 0};
-    return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-           EGifPutExtensionBlock(gif, 11, Name) == GIF_OK &&
-           EGifPutExtensionBlock(gif, 3, Repeat) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+  GifPalette& PaletteOf(size_t frame) { return palettes_of_.size() == 1 ? palettes_of_[0] : palettes_of_[frame]; }
+
+  // The images of one round, coded on all threads, then written in their order between the
+  // head and the trailer of the file's own encoder.
+  bool Write(std::string& error) {
+    const std::vector<PlaybackStep> steps = PlaybackSteps(static_cast<int>(indexed_.size()), playback_);
+    std::vector<std::vector<uint8_t>> images(steps.size());
+    std::vector<char> coded(steps.size(), 0);
+    const bool local = palettes_ == GifPalettes::PerFrame;
+    ForEachOnCores(steps.size(), [&](size_t s) {
+      const size_t k = static_cast<size_t>(steps[s].frame);
+      const GifFrame frame{indexed_[k].data(), &PaletteOf(k)};
+      // The first image of a round follows the last one on a loop, but not the first time.
+      std::optional<GifFrame> before;
+      if (s > 0) {
+        const size_t b = static_cast<size_t>(steps[s - 1].frame);
+        before = GifFrame{indexed_[b].data(), &PaletteOf(b)};
+      }
+      coded[s] = AppendGifImage(width_, height_, frame, before ? &*before : nullptr, local,
+                                (steps[s].delayMs + 5) / 10, images[s]);
+    });
+    std::vector<std::vector<uint8_t>>().swap(indexed_);
+    for (size_t s = 0; s < steps.size(); ++s)
+      if (coded[s] == 0) {
+        error = file_.Shown() + ": image " + std::to_string(s + 1) + " could not be coded";
+        file_.Discard();
+        return false;
+      }
+    GifEncoder encoder(file_.Stream());
+    bool ok = encoder.PutHead(width_, height_, local ? nullptr : &palettes_of_[0], true);
+    for (std::vector<uint8_t>& image : images) {
+      ok = ok && encoder.PutCoded(image);
+      std::vector<uint8_t>().swap(image);
+    }
+    ok = encoder.Close() && ok;
+    const int writeErrno = errno;
+    if (!ok || std::ferror(file_.Stream())) {
+      error = std::ferror(file_.Stream()) ? FileFailure(file_.Target(), "cannot be written whole", writeErrno)
+                                          : file_.Shown() + ": " + encoder.Error();
+      file_.Discard();
+      return false;
+    }
+    return file_.Commit(error);
   }
 
-  int delayCs_;
+  PlaybackSettings playback_;
+  GifPalettes palettes_;
   int width_ = 0;
   int height_ = 0;
   StagedFile file_;
-  liq_attr* attr_ = nullptr;
-  liq_histogram* histogram_ = nullptr;
-  liq_result* result_ = nullptr;
-  std::vector<KeptFrame> frames_;
+  std::optional<ColourHistogram> histogram_;
+  std::vector<std::vector<uint8_t>> frames_;   // red, green, blue until mapped
+  std::vector<std::vector<uint8_t>> indexed_;  // after Map
+  std::vector<GifPalette> palettes_of_;        // one, or one a frame
 };
 
 }  // namespace
 
-std::unique_ptr<FrameSink> MakeGifSink(const std::string& target, int delayMs, std::string& error) {
-  auto sink = std::make_unique<GifSink>(delayMs);
+std::unique_ptr<FrameSink> MakeGifSink(const std::string& target, const PlaybackSettings& playback,
+                                       GifPalettes palettes, std::string& error) {
+  auto sink = std::make_unique<GifSink>(playback, palettes);
   if (!sink->Open(target, error)) return nullptr;
   return sink;
 }

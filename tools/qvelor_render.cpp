@@ -134,31 +134,57 @@ std::string FindClash(const RenderOptions& options, int first, int last) {
 
 bool Scaled(const RenderOptions& options) { return options.scalePercent != 0 || options.sizeWidth != 0; }
 
-// The GIF, the videos and the sheet, at the size asked for: behind one scaler when it differs
-// from the frames'.
-bool OpenExports(const RenderOptions& options, const QvVideoModule* video, int first, int last,
-                 std::vector<std::unique_ptr<FrameSink>>& sinks, std::string& error) {
-  int fw = App.frameWidth, fh = App.frameHeight;
-  if (Scaled(options)) ScaledSize(fw, fh, options.scalePercent, options.sizeWidth, options.sizeHeight, fw, fh);
-  std::vector<std::unique_ptr<FrameSink>> exports;
-  // The GIF sink takes its delay alone: --hold and --order reach the videos only, until it
-  // takes the playback settings.
-  if (!options.gifPath.empty()) exports.push_back(MakeGifSink(options.gifPath, options.delayMs, error));
-  const VideoTiming timing{options.fps, options.holdMs, options.forward};
-  for (const std::string& path : options.videoPaths) {
-    if (error.empty()) exports.push_back(MakeVideoSink(*video, path, fw, fh, last - first + 1, timing, error));
-  }
-  if (error.empty() && !options.sheetPath.empty())
-    exports.push_back(MakeSheetSink(options.sheetPath, first, last, fw, fh, error));
-  if (!error.empty()) return false;
-  if (fw == App.frameWidth && fh == App.frameHeight) {
-    for (std::unique_ptr<FrameSink>& sink : exports) sinks.push_back(std::move(sink));
+// The outputs fed by one computation of the frames.
+using Pass = std::vector<std::unique_ptr<FrameSink>>;
+
+// The exports at the size asked for: behind a scaler of their own when it differs from the
+// frames'.
+bool AddExport(std::unique_ptr<FrameSink> sink, const QvVideoModule* video, int width, int height, Pass& pass,
+               std::string& error) {
+  if (sink == nullptr) return false;
+  if (width == App.frameWidth && height == App.frameHeight) {
+    pass.push_back(std::move(sink));
     return true;
   }
+  Pass inner;
+  inner.push_back(std::move(sink));
   std::unique_ptr<FrameSink> scaled =
-      MakeScaledSink(*video, App.frameWidth, App.frameHeight, fw, fh, std::move(exports), error);
+      MakeScaledSink(*video, App.frameWidth, App.frameHeight, width, height, std::move(inner), error);
   if (scaled == nullptr) return false;
-  sinks.push_back(std::move(scaled));
+  pass.push_back(std::move(scaled));
+  return true;
+}
+
+// The GIF, the videos and the sheet, each begun (so that one that cannot be written is refused
+// before anything is computed) and laid out in passes: the GIF and each video keep up to a
+// hundred MB of their own while they take frames, so each of them gets a computation of the
+// frames to itself, after the frame files, the PNG frames and the sheet, which keep little.
+// Computing the frames again costs less than any of those encoders, and keeps a run with
+// every export as small as its largest.
+bool OpenExports(const RenderOptions& options, const QvVideoModule* video, int first, int last,
+                 std::vector<Pass>& passes, std::string& error) {
+  int fw = App.frameWidth, fh = App.frameHeight;
+  if (Scaled(options)) ScaledSize(fw, fh, options.scalePercent, options.sizeWidth, options.sizeHeight, fw, fh);
+  if (passes.empty()) passes.emplace_back();
+  if (!options.sheetPath.empty() &&
+      !AddExport(MakeSheetSink(options.sheetPath, first, last, fw, fh, error), video, fw, fh, passes[0], error))
+    return false;
+  const PlaybackSettings playback{options.delayMs, options.holdMs, options.forward};
+  const GifPalettes palettes = options.gifPalettePerFrame ? GifPalettes::PerFrame : GifPalettes::Global;
+  if (!options.gifPath.empty()) {
+    Pass pass;
+    if (!AddExport(MakeGifSink(options.gifPath, playback, palettes, error), video, fw, fh, pass, error)) return false;
+    passes.push_back(std::move(pass));
+  }
+  const VideoTiming timing{options.fps, options.holdMs, options.forward};
+  for (const std::string& path : options.videoPaths) {
+    Pass pass;
+    if (!AddExport(MakeVideoSink(*video, path, fw, fh, last - first + 1, timing, error), video, fw, fh, pass, error))
+      return false;
+    passes.push_back(std::move(pass));
+  }
+  // Where the first computation feeds no export of its own, the first heavy one joins it.
+  if (passes.size() > 1 && passes[0].empty()) passes.erase(passes.begin());
   return true;
 }
 
@@ -199,7 +225,7 @@ int Render(const RenderOptions& options) {
                   std::to_string(App.xmsKb) + " KB are reserved (QVELOR_XMS_KB)");
   }
   if (const std::string clash = FindClash(options, first, last); !clash.empty()) return Refuse(clash);
-  std::vector<std::unique_ptr<FrameSink>> sinks;
+  std::vector<Pass> passes(1);
   const bool bmpFiles = options.frameFiles && options.format != "png";
   OutputFolder folder;
   const std::string shown =
@@ -207,10 +233,10 @@ int Render(const RenderOptions& options) {
   if (bmpFiles && !FindOutputFolder(options.outputDir, folder))
     return Refuse("output folder " + PrintableHostName(options.outputDir) + ": no DOS path leads there");
   if (options.frameFiles && !bmpFiles)
-    sinks.push_back(MakePngFramesSink(options.outputDir, shown, options.baseName, options.verbose));
+    passes[0].push_back(MakePngFramesSink(options.outputDir, shown, options.baseName, options.verbose));
   // Every export is begun before anything is computed: one that cannot be written is
   // refused at once, not after minutes of work.
-  if (!OpenExports(options, video, first, last, sinks, error)) return Refuse(error);
+  if (!OpenExports(options, video, first, last, passes, error)) return Refuse(error);
 
   SetEngineThreads(options.threads);
   const bool bar = !options.quiet && StandardErrorIsTerminal();
@@ -244,27 +270,37 @@ int Render(const RenderOptions& options) {
       return true;
     };
   }
-  if (!sinks.empty()) {
-    outputs.inOrder = [&](int k, const uint8_t* rows) {
-      std::string failure;
-      for (const std::unique_ptr<FrameSink>& sink : sinks) {
-        if (!sink->Take(ComputedFrame(k, rows), failure)) return failed(k, failure);
-      }
-      return true;
-    };
-  }
-  if (bar) outputs.progress = ShowProgress;
-  // The project and its pictures are in App and the store: the engine gets them as its record.
-  // The frame files are synced once, at the end of the run; each export when it is finished.
-  BeginStagedRun();
-  RenderFrames(ProgramMorphInput(), first, last, outputs);
-  const bool synced = EndStagedRun();
-  const int syncError = errno;
-  if (bar) std::fprintf(stderr, "\n");
-  if (!error.empty()) return Refuse(error);
-  if (!synced) return Refuse("the frame files in " + shown + " cannot be synced to the disk (" + std::strerror(syncError) + ")");
-  for (const std::unique_ptr<FrameSink>& sink : sinks) {
-    if (!sink->Finish(error)) return Refuse(error);
+  const long passCount = static_cast<long>(passes.size());
+  for (long n = 0; n < passCount; ++n) {
+    Pass& sinks = passes[static_cast<size_t>(n)];
+    outputs.inOrder = nullptr;
+    if (!sinks.empty()) {
+      outputs.inOrder = [&](int k, const uint8_t* rows) {
+        std::string failure;
+        for (const std::unique_ptr<FrameSink>& sink : sinks) {
+          if (!sink->Take(ComputedFrame(k, rows), failure)) return failed(k, failure);
+        }
+        return true;
+      };
+    }
+    // One bar over every pass.
+    if (bar) outputs.progress = [n, passCount](long done, long total) { ShowProgress(n * total + done, passCount * total); };
+    // The project and its pictures are in App and the store: the engine gets them as its record.
+    // The frame files (of the first pass only) are synced once, at the end of their pass; each
+    // export when it is finished.
+    BeginStagedRun();
+    RenderFrames(ProgramMorphInput(), first, last, outputs);
+    const bool synced = EndStagedRun();
+    const int syncError = errno;
+    if (n + 1 == passCount && bar) std::fprintf(stderr, "\n");
+    if (!error.empty()) return Refuse(error);
+    if (!synced)
+      return Refuse("the frame files in " + shown + " cannot be synced to the disk (" + std::strerror(syncError) + ")");
+    for (const std::unique_ptr<FrameSink>& sink : sinks) {
+      if (!sink->Finish(error)) return Refuse(error);
+    }
+    sinks.clear();
+    outputs.files = FrameFiles{};
   }
   for (const std::string& path : ExportPaths(options)) {
     if (options.verbose) std::printf("%s\n", PrintableHostName(path).c_str());

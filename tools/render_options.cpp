@@ -105,9 +105,10 @@ std::vector<std::string> ExportPaths(const RenderOptions& options) {
 
 const char* RenderUsage() {
   return "usage: qvelor-render PROJECT.QVX [-o DIR] [--name BASE] [--format bmp|png]\n"
-         "                     [--gif FILE.gif] [--delay MS] [--video FILE.EXT] [--fps N]\n"
-         "                     [--sheet FILE.png] [--hold MS] [--order pingpong|forward]\n"
-         "                     [--scale N | --size WxH] [--first N] [--last N]\n"
+         "                     [--gif FILE.gif] [--delay MS] [--gif-palette global|per-frame]\n"
+         "                     [--video FILE.EXT] [--fps N] [--sheet FILE.png] [--hold MS]\n"
+         "                     [--order pingpong|forward] [--scale N | --size WxH]\n"
+         "                     [--first N] [--last N]\n"
          "                     [--threads N] [--quiet] [--verbose]\n"
          "\n"
          "Renders the morph sequence of a Quintavelorn project without a window, exactly as\n"
@@ -131,7 +132,9 @@ const char* RenderUsage() {
          "                frames (dithered)\n"
          "  --delay MS    time each GIF frame is shown, 20 to 655350 ms, in steps of 10\n"
          "                (default: 100)\n"
-         "  --video FILE  a video in the same order, its format named by the extension:\n"
+         "  --gif-palette P  global (default) or per-frame: a palette for each GIF frame,\n"
+         "                truer colours for a larger file\n"
+         "         "  --video FILE  a video in the same order, its format named by the extension:\n"
          "                H.264 in .mp4, VP9 in .webm, animated WebP in .webp, AV1 in\n"
          "                .avif (at least 64 x 64) or animated PNG in .apng; WebP and\n"
          "                APNG loop forever (may be given more than once);\n"
@@ -189,8 +192,8 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
       options.verbose = true;
     } else if (arg == "-o" || arg == "--name" || arg == "--first" || arg == "--last" ||
                arg == "--threads" || arg == "--format" || arg == "--gif" || arg == "--delay" ||
-               arg == "--video" || arg == "--fps" || arg == "--sheet" || arg == "--hold" ||
-               arg == "--order" || arg == "--scale" || arg == "--size") {
+               arg == "--gif-palette" || arg == "--video" || arg == "--fps" || arg == "--sheet" ||
+               arg == "--hold" || arg == "--order" || arg == "--scale" || arg == "--size") {
       if (!hasValue) {
         error = arg + " needs a value";
         return false;
@@ -241,6 +244,13 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
       } else if (arg == "--size") {
         if (!ParseSize(text, options.sizeWidth, options.sizeHeight)) {
           error = "--size " + PrintableHostName(text) + ": WxH, as 320x240, each from 1 to 65535";
+          return false;
+        }
+      } else if (arg == "--gif-palette") {
+        const std::string palette = text;
+        options.gifPalettePerFrame = palette == "per-frame";
+        if (palette != "global" && palette != "per-frame") {
+          error = "--gif-palette " + PrintableHostName(palette) + ": global or per-frame";
           return false;
         }
       } else if (arg == "--fps") {

@@ -12,6 +12,7 @@ struct RenderOptions {
   bool frameFiles = true;      // false when only exports were asked for
   std::string gifPath;         // empty: no GIF
   int delayMs = 100;
+  bool gifPalettePerFrame = false;  // --gif-palette per-frame
   std::vector<std::string> videoPaths;  // each of an extension video_formats.h knows
   int holdMs = 0;        // the first and the last frame of the GIF and the videos shown longer
   bool forward = false;  // forward only, instead of the program's 1 ... N ... 2

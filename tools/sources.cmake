@@ -19,6 +19,9 @@ set(QV_EXPORT_SOURCES
 )
 set(QV_GIF_EXPORT_SOURCES
   tools/gif_export.cpp
+  tools/gif_image.cpp
+  tools/gif_palette.cpp
+  tools/gif_remap.cpp
 )
 set(QV_VIDEO_MODULE_SOURCES
   tools/video_module.cpp

@@ -70,16 +70,17 @@ class VideoSink final : public FrameSink {
   // Before the staged file removes the temporary one, so that no encoder still writes to it.
   ~VideoSink() override { CloseEncoder(); }
 
+  // The file is begun at once; the encoder, which holds most of a video's memory, only with the
+  // first frame, so that a run's videos, fed one after another, do not hold theirs together.
   bool Open(const std::string& target, std::string& error) {
     if (!file_.Open(target, error)) return false;
     file_.CloseStream();
-    const bool opened =
-        module_.open(&encoder_, file_.TemporaryPath().c_str(), container_, videoWidth_, videoHeight_, fps_) != 0;
-    return opened || Fail(error);
+    return true;
   }
 
   // The frames arrive in the order a round begins with; those the way back shows again are kept.
   bool Take(const FrameView& frame, std::string& error) override {
+    if (!StartEncoder(error)) return false;
     const size_t step = taken_++;
     if (step >= steps_.size()) return true;
     if (std::any_of(steps_.begin() + static_cast<long>(step) + 1, steps_.end(),
@@ -92,6 +93,7 @@ class VideoSink final : public FrameSink {
   }
 
   bool Finish(std::string& error) override {
+    if (!StartEncoder(error)) return false;
     std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * 4);
     for (size_t step = taken_; step < steps_.size(); ++step) {
       if (!kept_.Holds(steps_[step].frame)) continue;
@@ -107,6 +109,13 @@ class VideoSink final : public FrameSink {
   }
 
  private:
+  bool StartEncoder(std::string& error) {
+    if (encoder_ != nullptr) return true;
+    const bool opened =
+        module_.open(&encoder_, file_.TemporaryPath().c_str(), container_, videoWidth_, videoHeight_, fps_) != 0;
+    return opened || Fail(error);
+  }
+
   // One picture from frame rows, padded by repeating its last column and row when the
   // video is larger than the frame.
   bool EncodeRows(const uint8_t* rows, int duration, std::string& error) {

@@ -3,7 +3,8 @@
 // every other export are as natively.
 #include "tools/gif_export.h"
 
-std::unique_ptr<FrameSink> MakeGifSink(const std::string& target, int, std::string& error) {
+std::unique_ptr<FrameSink> MakeGifSink(const std::string& target, const PlaybackSettings&, GifPalettes,
+                                       std::string& error) {
   error = target + ": the web build of qvelor-render writes no GIF";
   return nullptr;
 }
