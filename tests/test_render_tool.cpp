@@ -517,7 +517,9 @@ TEST_F(RenderTool, HostileProjectsStayInASmallMemory) {
   WriteFile(dir_ / "END.BMP", PatternBmp(2, 640, 480));
   const std::vector<std::string> everyExport = {"--format", "png", "--sheet", (dir_ / "s.png").string(),
                                                 "--video", (dir_ / "a.mp4").string(), "--video",
-                                                (dir_ / "a.webm").string()};
+                                                (dir_ / "a.webm").string(), "--video", (dir_ / "a.avif").string(),
+                                                "--video", (dir_ / "a.webp").string(), "--gif",
+                                                (dir_ / "a.gif").string()};
   struct Case {
     bool ownWindows;  // every other point with a time window of its own
     int frames;
@@ -551,7 +553,7 @@ TEST_F(RenderTool, HostileProjectsStayInASmallMemory) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     if (c.exports) {
       EXPECT_TRUE(fs::exists(out_ / "frame04.png"));
-      for (const char* name : {"s.png", "a.mp4", "a.webm"}) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+      for (const char* name : {"s.png", "a.mp4", "a.webm", "a.avif", "a.webp", "a.gif"}) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
     } else {
       EXPECT_EQ(ReadFile(out_ / "frame04.bmp").size(), 54u + 640 * 480 * 3);
     }
@@ -578,7 +580,7 @@ TEST_F(RenderTool, HostileProjectsStayInASmallMemory) {
                                     run.threads, "--gif-palette", run.palette});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_GT(fs::file_size(dir_ / "m.gif"), 100000u);
-    EXPECT_LT(ChildPeakKb(), 256 * 1024) << "--gif on " << run.threads << " threads, palette " << run.palette;
+    EXPECT_LT(r.peakKb, 256 * 1024) << "--gif on " << run.threads << " threads, palette " << run.palette;
   }
 }
 

@@ -134,7 +134,7 @@ const char* RenderUsage() {
          "                (default: 100)\n"
          "  --gif-palette P  global (default) or per-frame: a palette for each GIF frame,\n"
          "                truer colours for a larger file\n"
-         "         "  --video FILE  a video in the same order, its format named by the extension:\n"
+         "  --video FILE  a video in the same order, its format named by the extension:\n"
          "                H.264 in .mp4, VP9 in .webm, animated WebP in .webp, AV1 in\n"
          "                .avif (at least 64 x 64) or animated PNG in .apng; WebP and\n"
          "                APNG loop forever (may be given more than once);\n"
