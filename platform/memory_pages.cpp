@@ -3,6 +3,9 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstddef>
 
@@ -70,4 +73,18 @@ void PreparePages(uint8_t* at, uint64_t bytes) {
     auto* byte = reinterpret_cast<uint8_t*>(p < reinterpret_cast<uintptr_t>(at) ? reinterpret_cast<uintptr_t>(at) : p);
     __atomic_fetch_add(byte, 0, __ATOMIC_RELAXED);
   }
+}
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+void ShareHeapArenas(int arenas) {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, arenas);
+#else
+  (void)arenas;
+#endif
 }

@@ -20,3 +20,9 @@ constexpr uint64_t LargePageBytes = uint64_t{2} << 20;
 // block: pages of one such span share the host's bookkeeping (or are one large page), and
 // threads faulting them at once wait for each other.
 constexpr uint64_t PreparePieceBytes = LargePageBytes;
+// Gives the host back what the heap holds freed, in every thread's arena: after an output
+// that used hundreds of MB is done, before the next one begins.
+void ReturnFreedMemory();
+// Lets the threads that allocate share at most `arenas` heaps, so that memory one thread freed
+// serves the next; a heap per thread suits short-lived allocations on many threads better.
+void ShareHeapArenas(int arenas);

@@ -22,6 +22,7 @@
 #include "platform/dos/output_folder.h"
 #include "platform/dos/staged_files.h"
 #include "platform/file_identity.h"
+#include "platform/memory_pages.h"
 #include "platform/printable_name.h"
 #include "platform/settings.h"
 #include "platform/screen/text_screen.h"
@@ -171,16 +172,18 @@ bool OpenExports(const RenderOptions& options, const QvVideoModule* video, int f
     return false;
   const PlaybackSettings playback{options.delayMs, options.holdMs, options.forward};
   const GifPalettes palettes = options.gifPalettePerFrame ? GifPalettes::PerFrame : GifPalettes::Global;
-  if (!options.gifPath.empty()) {
-    Pass pass;
-    if (!AddExport(MakeGifSink(options.gifPath, playback, palettes, error), video, fw, fh, pass, error)) return false;
-    passes.push_back(std::move(pass));
-  }
   const VideoTiming timing{options.fps, options.holdMs, options.forward};
   for (const std::string& path : options.videoPaths) {
     Pass pass;
     if (!AddExport(MakeVideoSink(*video, path, fw, fh, last - first + 1, timing, error), video, fw, fh, pass, error))
       return false;
+    passes.push_back(std::move(pass));
+  }
+  // The GIF last: the memory its mapping leaves with the threads would stand under every pass
+  // after it.
+  if (!options.gifPath.empty()) {
+    Pass pass;
+    if (!AddExport(MakeGifSink(options.gifPath, playback, palettes, error), video, fw, fh, pass, error)) return false;
     passes.push_back(std::move(pass));
   }
   // Where the first computation feeds no export of its own, the first heavy one joins it.
@@ -237,6 +240,9 @@ int Render(const RenderOptions& options) {
   // Every export is begun before anything is computed: one that cannot be written is
   // refused at once, not after minutes of work.
   if (!OpenExports(options, video, first, last, passes, error)) return Refuse(error);
+  // The encoders and the GIF's mapping allocate on many threads: a heap per thread would keep
+  // each one's freed memory apart, and what one pass leaves would stand under the next.
+  if (passes.size() > 1 || !passes[0].empty()) ShareHeapArenas(4);
 
   SetEngineThreads(options.threads);
   const bool bar = !options.quiet && StandardErrorIsTerminal();
@@ -301,6 +307,7 @@ int Render(const RenderOptions& options) {
     }
     sinks.clear();
     outputs.files = FrameFiles{};
+    ReturnFreedMemory();
   }
   for (const std::string& path : ExportPaths(options)) {
     if (options.verbose) std::printf("%s\n", PrintableHostName(path).c_str());
