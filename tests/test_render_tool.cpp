@@ -133,6 +133,25 @@ TEST_F(RenderTool, OneThreadAndAllThreadsWriteTheSameFiles) {
   }
 }
 
+// Exports that keep much memory get a computation of the frames each: what they write must not
+// depend on which others share the run, nor may the frame files.
+TEST_F(RenderTool, ExportsAreTheSameAloneAndTogether) {
+  Project project;
+  project.frameCount = 6;
+  ASSERT_EQ(Render(project, {"--name", "alone"}).exitCode, 0);
+  ASSERT_EQ(Render(project, {"--gif", "alone.gif"}).exitCode, 0);
+  ASSERT_EQ(Render(project, {"--sheet", "alone.png"}).exitCode, 0);
+  const RunResult r = Render(project, {"--name", "all", "--gif", "all.gif", "--sheet", "all.png", "--gif-palette",
+                                       "global", "--threads", "3"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir_ / "alone.gif"), ReadFile(dir_ / "all.gif"));
+  EXPECT_EQ(ReadFile(dir_ / "alone.png"), ReadFile(dir_ / "all.png"));
+  for (int k = 1; k <= 6; ++k) {
+    const std::string n = "0" + std::to_string(k) + ".bmp";
+    EXPECT_EQ(Frame("alone" + n), Frame("all" + n)) << "frame " << k;
+  }
+}
+
 TEST_F(RenderTool, WritesTheChosenRangeUnderTheChosenName) {
   Project project;
   project.frameCount = 100;
