@@ -21,18 +21,6 @@ namespace {
 
 using namespace render_test;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UnderSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool UnderSanitizer = true;
-#else
-constexpr bool UnderSanitizer = false;
-#endif
-#else
-constexpr bool UnderSanitizer = false;
-#endif
-
 constexpr long BudgetKb = 512 * 1024;
 
 // The largest resident size of any child process this test program has waited for, in KB.

@@ -515,18 +515,6 @@ TEST_F(RenderTool, WritesTheProgramsOwnFrameFiles) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UnderSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool UnderSanitizer = true;
-#else
-constexpr bool UnderSanitizer = false;
-#endif
-#else
-constexpr bool UnderSanitizer = false;
-#endif
-
 // 250 points whose radius 32767 reaches every pixel of a 640 x 480 pair, half of them with a
 // time window of their own: what a pixel takes from the points must not grow with radius times
 // points, nor with the thread count, nor may an export keep the whole sequence. Each run's peak

@@ -15,6 +15,20 @@ struct RunResult {
   long peakKb = 0;  // the process's largest resident size, its own children included
 };
 
+// Whether this build runs under AddressSanitizer, whose shadow memory makes a child's peak
+// resident size say nothing of the program's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UnderSanitizer = true;
+#else
+constexpr bool UnderSanitizer = false;
+#endif
+#else
+constexpr bool UnderSanitizer = false;
+#endif
+
 // A signal sent to the running process once when() (asked every few milliseconds) is true.
 struct Interruption {
   int signalNumber = 0;
