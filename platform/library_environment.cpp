@@ -14,7 +14,11 @@ namespace {
 // Prepared once, so that a signal handler reaches it without allocating.
 char Folder[4096] = {};
 
-// Only system calls: getdents64 where readdir would allocate.
+// Only system calls: getdents64 where readdir would allocate. The browser's build imports no
+// picture and ends at no signal: it never has such a folder.
+#if defined(__EMSCRIPTEN__)
+void RemoveEntries(int) {}
+#else
 void RemoveEntries(int folder) {
   alignas(8) char buffer[4096];
   for (;;) {
@@ -29,6 +33,7 @@ void RemoveEntries(int folder) {
     }
   }
 }
+#endif
 
 void RemoveAtExit() { RemoveLibraryTemporaries(); }
 
