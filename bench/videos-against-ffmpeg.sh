@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # qvelor-render --video of one project against the ffmpeg command line encoding the same
 # frames, in the same order 1 ... N ... 2 at the same rate, with the encoder settings the
-# renderer uses (its own defaults for threads and look-ahead): wall time, peak and size of each.
+# renderer uses (a key frame every 2 s; the command line keeps its own defaults for threads and
+# look-ahead): wall time, peak and size of each. The renderer's time includes computing the frames.
 # Usage: bench/videos-against-ffmpeg.sh BUILD_DIR PROJECT.qvx [ROUNDS] [EXTENSION ...]
 # Projects: `build/bench/render-ratios 1 --keep` leaves three in /tmp/qvrNNN.
 set -euo pipefail
@@ -24,9 +25,9 @@ timed() {  # COMMAND...: milliseconds and peak KB of one whole run
 }
 encoder() {  # EXTENSION: the ffmpeg options of the renderer's encoder for it
   case $1 in
-    webm) echo "-c:v libvpx-vp9 -b:v 0 -crf 28 -deadline good -cpu-used 4 -row-mt 1 -pix_fmt yuv420p" ;;
-    mp4) echo "-c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p -movflags +faststart" ;;
-    avif) echo "-c:v libsvtav1 -crf 35 -preset 8 -pix_fmt yuv420p" ;;
+    webm) echo "-g 20 -c:v libvpx-vp9 -b:v 0 -crf 28 -deadline good -cpu-used 4 -row-mt 1 -pix_fmt yuv420p" ;;
+    mp4) echo "-g 20 -c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p -movflags +faststart" ;;
+    avif) echo "-g 20 -c:v libsvtav1 -crf 35 -preset 8 -pix_fmt yuv420p" ;;
     webp) echo "-c:v libwebp_anim -lossless 0 -quality 75 -loop 0" ;;
     apng) echo "-c:v apng -pred mixed -plays 0" ;;
   esac
