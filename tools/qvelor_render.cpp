@@ -307,7 +307,8 @@ int Render(const RenderOptions& options) {
     }
     sinks.clear();
     outputs.files = FrameFiles{};
-    ReturnFreedMemory();
+    // Only between passes: after the last one the process ends and gives everything back.
+    if (n + 1 < passCount) ReturnFreedMemory();
   }
   for (const std::string& path : ExportPaths(options)) {
     if (options.verbose) std::printf("%s\n", PrintableHostName(path).c_str());
